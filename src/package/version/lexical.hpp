@@ -48,8 +48,11 @@ public:
     LabelledRule& operator=(const LabelledRule&) = delete;
 
     // Puts the held-aside failure back and combines the body's own failure with it. A body
-    // failure at the rule's start reads as the rule's label (or `replacement`, when given).
-    void finish(std::optional<Label> replacement = std::nullopt);
+    // failure at the rule's start reads as the rule's label.
+    void finish();
+    // The same, but whatever the body recorded is discarded: the rule's own failure is at its
+    // start and reads `label`.
+    void finish_failed_at_start(Label label);
 
     [[nodiscard]] std::size_t start() const noexcept { return start_; }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,7 @@ class TextList {
 public:
     class Builder;
     class const_iterator;
+    struct Header;  // the storage block; its layout is private to text.cpp
 
     TextList() noexcept;  // the empty list
     TextList(const TextList& other);
@@ -45,7 +47,6 @@ public:
 
 private:
     friend class OptionalTextList;
-    struct Header;
     explicit TextList(Header* block) noexcept : block_(block) {}
     [[nodiscard]] const std::uint32_t* ends() const noexcept;
     [[nodiscard]] const char* bytes() const noexcept;
@@ -89,6 +90,20 @@ class OptionalTextList {
 public:
     OptionalTextList() noexcept : list_(nullptr) {}
     OptionalTextList(TextList list) noexcept : list_(std::move(list)) {}  // NOLINT: implicit
+    OptionalTextList(const OptionalTextList&) = default;
+    OptionalTextList& operator=(const OptionalTextList&) = default;
+    // A moved-from optional list is absent.
+    OptionalTextList(OptionalTextList&& other) noexcept : list_(std::move(other.list_)) {
+        other.list_.block_ = nullptr;
+    }
+    OptionalTextList& operator=(OptionalTextList&& other) noexcept {
+        if (this != &other) {
+            list_ = std::move(other.list_);
+            other.list_.block_ = nullptr;
+        }
+        return *this;
+    }
+    ~OptionalTextList() = default;
 
     [[nodiscard]] bool has_value() const noexcept { return list_.block_ != nullptr; }
     explicit operator bool() const noexcept { return has_value(); }

@@ -1,0 +1,94 @@
+#include "semver.hpp"
+
+#include <charconv>
+
+namespace vedra::version {
+
+bool operator==(const SemVer& a, const SemVer& b) noexcept {
+    if (a.major != b.major || a.minor != b.minor || a.patch != b.patch) return false;
+    if (a.rc.has_value() != b.rc.has_value()) return false;
+    return !a.rc || *a.rc == *b.rc;
+}
+
+std::strong_ordering operator<=>(const SemVer& a, const SemVer& b) noexcept {
+    if (const auto c = a.major <=> b.major; c != 0) return c;
+    if (const auto c = a.minor <=> b.minor; c != 0) return c;
+    if (const auto c = a.patch <=> b.patch; c != 0) return c;
+    // A version without a pre-release part is greater than the same numbers with one.
+    if (!a.rc || !b.rc) return b.rc.has_value() <=> a.rc.has_value();
+    return *a.rc <=> *b.rc;
+}
+
+namespace {
+
+void write_number(std::string& out, std::uint32_t n) {
+    char digits[10];
+    const auto result = std::to_chars(digits, digits + sizeof digits, n);
+    out.append(digits, result.ptr);
+}
+
+}  // namespace
+
+void write_text(std::string& out, const SemVer& v) {
+    write_number(out, v.major);
+    out += '.';
+    write_number(out, v.minor);
+    out += '.';
+    write_number(out, v.patch);
+    if (v.rc) {
+        out += '-';
+        write_joined(out, *v.rc);
+    }
+    if (v.meta) {
+        out += '+';
+        write_joined(out, *v.meta);
+    }
+}
+
+void write_debug(std::string& out, const SemVer& v) {
+    out += "SemVer { major: ";
+    write_number(out, v.major);
+    out += ", minor: ";
+    write_number(out, v.minor);
+    out += ", patch: ";
+    write_number(out, v.patch);
+    out += ", rc: ";
+    write_optional_list(out, v.rc);
+    out += ", meta: ";
+    write_optional_list(out, v.meta);
+    out += " }";
+}
+
+bool parse_semver_on(ParseState& state, SemVer& out) {
+    token(state, 'v');  // optional prefix
+    const auto major = integer(state);
+    if (!major || !token(state, '.')) return false;
+    const auto minor = integer(state);
+    if (!minor || !token(state, '.')) return false;
+    const auto patch = integer(state);
+    if (!patch) return false;
+
+    std::optional<ListSpan> rc;
+    if (token(state, '-')) rc = list(state);
+    std::optional<ListSpan> meta;
+    if (token(state, '+')) meta = list(state);
+    if (!end_of_input(state)) return false;
+
+    // Only an accepted text allocates: the lists are cut out of the text at the very end.
+    out.major = *major;
+    out.minor = *minor;
+    out.patch = *patch;
+    out.rc = rc ? OptionalTextList(TextList::split(rc->text(state.text()), '.')) : OptionalTextList();
+    out.meta =
+        meta ? OptionalTextList(TextList::split(meta->text(state.text()), '.')) : OptionalTextList();
+    return true;
+}
+
+Parsed<SemVer> parse_semver(std::string_view text) {
+    ParseState state(text);
+    SemVer value;
+    if (parse_semver_on(state, value)) return value;
+    return state.failure();
+}
+
+}  // namespace vedra::version

@@ -1,0 +1,239 @@
+#include "text.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "unicode/properties.hpp"
+#include "unicode/utf8.hpp"
+
+namespace vedra::version {
+
+// Block layout: Header, then `count` end offsets (uint32), then `bytes` bytes of text.
+struct TextList::Header {
+    std::uint32_t count;
+    std::uint32_t bytes;
+};
+
+namespace {
+
+constinit TextList::Header empty_block{0, 0};  // shared by every empty list; never freed
+
+constexpr std::size_t limit = std::numeric_limits<std::uint32_t>::max();
+
+TextList::Header* allocate_block(std::size_t count, std::size_t bytes) {
+    if (count > limit || bytes > limit) throw std::bad_array_new_length();
+    if (count == 0) return &empty_block;
+    void* memory = ::operator new(sizeof(TextList::Header) + count * sizeof(std::uint32_t) + bytes);
+    auto* header = static_cast<TextList::Header*>(memory);
+    header->count = static_cast<std::uint32_t>(count);
+    header->bytes = static_cast<std::uint32_t>(bytes);
+    return header;
+}
+
+std::uint32_t* ends_of(TextList::Header* h) noexcept {
+    return reinterpret_cast<std::uint32_t*>(h + 1);
+}
+
+char* bytes_of(TextList::Header* h) noexcept {
+    return reinterpret_cast<char*>(ends_of(h) + h->count);
+}
+
+TextList::Header* copy_block(const TextList::Header* h) {
+    if (h == nullptr || h == &empty_block) return const_cast<TextList::Header*>(h);
+    const std::size_t size = sizeof(TextList::Header) + h->count * sizeof(std::uint32_t) + h->bytes;
+    void* memory = ::operator new(size);
+    std::memcpy(memory, h, size);
+    return static_cast<TextList::Header*>(memory);
+}
+
+}  // namespace
+
+TextList::TextList() noexcept : block_(&empty_block) {}
+
+TextList::TextList(const TextList& other) : block_(copy_block(other.block_)) {}
+
+TextList::TextList(TextList&& other) noexcept : block_(other.block_) { other.block_ = &empty_block; }
+
+TextList& TextList::operator=(const TextList& other) {
+    if (this != &other) {
+        Header* copy = copy_block(other.block_);
+        release();
+        block_ = copy;
+    }
+    return *this;
+}
+
+TextList& TextList::operator=(TextList&& other) noexcept {
+    if (this != &other) {
+        release();
+        block_ = other.block_;
+        other.block_ = &empty_block;
+    }
+    return *this;
+}
+
+TextList::~TextList() { release(); }
+
+void TextList::release() noexcept {
+    if (block_ != nullptr && block_ != &empty_block) ::operator delete(block_);
+    block_ = &empty_block;
+}
+
+const std::uint32_t* TextList::ends() const noexcept { return ends_of(block_); }
+const char* TextList::bytes() const noexcept { return bytes_of(block_); }
+
+std::size_t TextList::size() const noexcept { return block_->count; }
+
+std::string_view TextList::operator[](std::size_t i) const noexcept {
+    const std::uint32_t* e = ends();
+    const std::uint32_t begin = i == 0 ? 0 : e[i - 1];
+    return {bytes() + begin, e[i] - begin};
+}
+
+TextList::const_iterator TextList::begin() const noexcept { return {this, 0}; }
+TextList::const_iterator TextList::end() const noexcept { return {this, size()}; }
+
+TextList TextList::split(std::string_view joined, char separator) {
+    if (joined.empty()) return TextList();
+    const std::size_t count =
+        1 + static_cast<std::size_t>(std::count(joined.begin(), joined.end(), separator));
+    Header* block = allocate_block(count, joined.size() - (count - 1));
+    std::uint32_t* e = ends_of(block);
+    char* out = bytes_of(block);
+    std::size_t written = 0;
+    std::size_t index = 0;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t at = joined.find(separator, from);
+        const std::size_t stop = at == std::string_view::npos ? joined.size() : at;
+        std::memcpy(out + written, joined.data() + from, stop - from);
+        written += stop - from;
+        e[index++] = static_cast<std::uint32_t>(written);
+        if (at == std::string_view::npos) break;
+        from = at + 1;
+    }
+    return TextList(block);
+}
+
+void TextList::Builder::reserve(std::size_t count, std::size_t bytes) {
+    ends_.reserve(count);
+    bytes_.reserve(bytes);
+}
+
+void TextList::Builder::push(std::string_view text) {
+    if (bytes_.size() + text.size() > limit) throw std::bad_array_new_length();
+    bytes_ += text;
+    ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
+}
+
+TextList TextList::Builder::finish() const {
+    Header* block = allocate_block(ends_.size(), bytes_.size());
+    if (block == &empty_block) return TextList();
+    std::memcpy(ends_of(block), ends_.data(), ends_.size() * sizeof(std::uint32_t));
+    std::memcpy(bytes_of(block), bytes_.data(), bytes_.size());
+    return TextList(block);
+}
+
+bool operator==(const TextList& a, const TextList& b) noexcept {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+std::strong_ordering operator<=>(const TextList& a, const TextList& b) noexcept {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        // string_view compares bytes as unsigned char: plain UTF-8 byte order.
+        if (const auto c = a[i] <=> b[i]; c != 0) return c;
+    }
+    return a.size() <=> b.size();
+}
+
+void OptionalTextList::reset() noexcept {
+    list_.release();
+    list_.block_ = nullptr;
+}
+
+void write_joined(std::string& out, const TextList& list) {
+    bool first = true;
+    for (std::string_view text : list) {
+        if (!first) out += '.';
+        out += text;
+        first = false;
+    }
+}
+
+namespace {
+
+void write_code_point_escape(std::string& out, char32_t cp) {
+    char digits[8];
+    const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint32_t>(cp), 16);
+    out += "\\u{";
+    out.append(digits, result.ptr);
+    out += '}';
+}
+
+bool plain_ascii(unsigned char c) noexcept { return c >= 0x20 && c < 0x7F && c != '\\' && c != '"'; }
+
+}  // namespace
+
+void write_quoted(std::string& out, std::string_view text) {
+    out += '"';
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Copy runs of characters that stand for themselves in one go.
+        std::size_t run = i;
+        while (run < text.size() && plain_ascii(static_cast<unsigned char>(text[run]))) ++run;
+        out.append(text.data() + i, run - i);
+        i = run;
+        if (i == text.size()) break;
+
+        const unicode::Decoded d = unicode::decode_at(text, i);
+        const char32_t c = d.code_point;
+        switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '"': out += "\\\""; break;
+            case '\t': out += "\\t"; break;
+            case '\r': out += "\\r"; break;
+            case '\n': out += "\\n"; break;
+            case 0: out += "\\0"; break;
+            default:
+                if (c < 0x80 || unicode::is_grapheme_extend(c) || !unicode::is_printable(c)) {
+                    write_code_point_escape(out, c);
+                } else if (c == unicode::replacement_character && d.length == 1) {
+                    write_code_point_escape(out, c);  // a malformed byte; never from Python text
+                } else {
+                    out.append(text.data() + i, d.length);
+                }
+        }
+        i += d.length;
+    }
+    out += '"';
+}
+
+void write_list(std::string& out, const TextList& list) {
+    out += '[';
+    bool first = true;
+    for (std::string_view text : list) {
+        if (!first) out += ", ";
+        write_quoted(out, text);
+        first = false;
+    }
+    out += ']';
+}
+
+void write_optional_list(std::string& out, const OptionalTextList& list) {
+    if (!list) {
+        out += "None";
+        return;
+    }
+    out += "Some(";
+    write_list(out, *list);
+    out += ')';
+}
+
+}  // namespace vedra::version
