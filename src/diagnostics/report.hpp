@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "package/version/failure.hpp"
@@ -42,6 +43,16 @@ struct SourceLines {
 };
 
 [[nodiscard]] SourceLines split_lines(std::string_view text);
+
+// The number of characters of `lines.text` that lie before the byte offset `byte_offset`. An
+// offset inside a character counts that character when `round_up` is set, and not otherwise; an
+// offset past the end gives the length of the text in characters.
+[[nodiscard]] std::size_t char_position(const SourceLines& lines, std::size_t byte_offset,
+                                        bool round_up = false) noexcept;
+
+// The index of the line that holds the character at `char_pos`; a position at or past the end of
+// the text belongs to the last line.
+[[nodiscard]] std::size_t line_of_char(const SourceLines& lines, std::size_t char_pos) noexcept;
 
 // One marked span of the input, in character positions (end exclusive).
 struct ReportLabel {
@@ -86,6 +97,7 @@ private:
 
 // "found 'x' expected integer", "found end of input expected digit, or '.'".
 [[nodiscard]] std::string failure_message(const version::ParseFailure& failure);
+void append_failure_message(std::string& out, const version::ParseFailure& failure);
 
 [[nodiscard]] ErrorReport build_error_report(std::string_view text,
                                              std::span<const version::ParseFailure> failures,

@@ -21,6 +21,10 @@ struct Glyphs {
 };
 
 inline constexpr Glyphs box_glyphs{"╭", "─", "│", "┬", "╰", "╯", "[", "]"};
+inline constexpr Glyphs ascii_glyphs{",", "-", "|", "^", "`", "'", "[", "]"};
+
+// The glyph table that a report's settings choose.
+[[nodiscard]] const Glyphs& glyphs_for(bool box_drawing) noexcept;
 
 // A colour: a 256-colour palette index, or the basic red of the headline.
 struct Colour {
