@@ -1,7 +1,12 @@
 """A short tour of vedra: parse, print, compare, edit, and read a diagnostic report."""
 
 import vedra
-from vedra.package.version import DotSeparated, Other, SemVer, Version
+
+# The classes live in the submodule vedra.package.version (an attribute path, not an import path).
+SemVer = vedra.package.version.SemVer
+DotSeparated = vedra.package.version.DotSeparated
+Other = vedra.package.version.Other
+Version = vedra.package.version.Version
 
 # Parse text into typed values.
 v = SemVer("1.4.0-rc.1+build.7")

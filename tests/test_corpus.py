@@ -8,7 +8,11 @@ import pathlib
 
 import pytest
 
-from vedra.package.version import DotSeparated, Other, SemVer, Version
+import vedra
+
+Version, SemVer, DotSeparated, Other = (
+    getattr(vedra.package.version, name) for name in vedra.package.version.__all__
+)
 
 CORPUS = pathlib.Path(__file__).resolve().parents[1].parent / "shared" / "corpus"
 FILES = ["npm-versions.txt", "pypi-versions.txt"]

@@ -1,0 +1,19 @@
+// The four class objects of `vedra.package.version`. Each is created at its first use in the
+// process and lives until the process ends.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+namespace vedra::python {
+
+// Borrowed references; null with a Python error set if the class cannot be created.
+[[nodiscard]] PyTypeObject* version_class() noexcept;
+[[nodiscard]] PyTypeObject* semver_class() noexcept;
+[[nodiscard]] PyTypeObject* dot_separated_class() noexcept;
+[[nodiscard]] PyTypeObject* other_class() noexcept;
+
+// Creates the class of `spec` unless `cell` holds it already, and keeps it in `cell`.
+[[nodiscard]] PyTypeObject* create_class_once(PyObject*& cell, PyType_Spec& spec) noexcept;
+
+}  // namespace vedra::python

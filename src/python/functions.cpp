@@ -1,0 +1,124 @@
+#include "python/functions.hpp"
+
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "fault.hpp"
+#include "io/stdout_stream.hpp"
+#include "log/log.hpp"
+#include "package/version/mod.hpp"
+#include "python/classes.hpp"
+#include "python/constructor.hpp"
+#include "python/internal_fault.hpp"
+#include "python/owned.hpp"
+
+namespace vedra::python {
+
+namespace {
+
+// Binds test_function's one parameter, `version`, from the positional and keyword arguments.
+// Gives a new reference, or null with a TypeError set.
+OwnedRef bind_version(PyObject* args, PyObject* kwargs) noexcept {
+    const Py_ssize_t count = PyTuple_GET_SIZE(args);
+    if (count > 1) {
+        PyErr_Format(PyExc_TypeError,
+                     "test_function() takes 1 positional arguments but %zd were given", count);
+        return {};
+    }
+    OwnedRef version = OwnedRef::borrow(count == 1 ? PyTuple_GET_ITEM(args, 0) : nullptr);
+    if (kwargs != nullptr) {
+        Py_ssize_t position = 0;
+        PyObject* key = nullptr;
+        PyObject* value = nullptr;
+        while (PyDict_Next(kwargs, &position, &key, &value)) {
+            if (!PyUnicode_Check(key) || PyUnicode_CompareWithASCIIString(key, "version") != 0) {
+                PyErr_Format(PyExc_TypeError,
+                             "test_function() got an unexpected keyword argument '%S'", key);
+                return {};
+            }
+            if (version) {
+                PyErr_SetString(PyExc_TypeError,
+                                "test_function() got multiple values for argument 'version'");
+                return {};
+            }
+            version = OwnedRef::borrow(value);
+        }
+    }
+    if (!version) {
+        PyErr_SetString(PyExc_TypeError,
+                        "test_function() missing 1 required positional argument: 'version'");
+    }
+    return version;
+}
+
+// test_function(version): writes "Got version: " and the version's text as one line on the
+// process's standard output (file descriptor 1, not sys.stdout).
+PyObject* test_function(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
+    return guarded([&]() -> PyObject* {
+        const OwnedRef version = bind_version(args, kwargs);
+        if (!version) return nullptr;
+        PyTypeObject* version_type = version_class();
+        if (version_type == nullptr) return nullptr;
+        if (!PyObject_TypeCheck(version.get(), version_type)) {
+            const OwnedRef name = qualified_type_name(version.get());
+            if (!name) return nullptr;
+            PyErr_Format(PyExc_TypeError,
+                         "argument 'version': '%U' object cannot be converted to 'Version'",
+                         name.get());
+            return nullptr;
+        }
+
+        Instance<version::Version>& instance = Instance<version::Version>::of(version.get());
+        const SharedHold hold(instance.hold);
+        if (!hold) return refuse_read();
+        std::string line = "Got version: ";
+        version::write_text(line, instance.value());
+        line += '\n';
+
+        std::error_code error;
+        {
+            // The write may block: let other Python threads run meanwhile.
+            const InterpreterLockReleased unlocked;
+            io::StdoutStream& stream = io::StdoutStream::instance();
+            const auto lock = stream.lock();
+            error = stream.write(line);
+        }
+        if (error) vedra::fault("failed printing to stdout: " + error.message());
+        Py_RETURN_NONE;
+    });
+}
+
+// init_tracing(): installs the process-wide log subscriber, once per process.
+PyObject* init_tracing(PyObject*, PyObject*) noexcept {
+    return guarded([&]() -> PyObject* {
+        if (!log::set_global_default(log::default_subscriber_from_environment())) {
+            PyErr_SetString(PyExc_RuntimeError,
+                            "a global default trace dispatcher has already been set");
+            return nullptr;
+        }
+        Py_RETURN_NONE;
+    });
+}
+
+// The interpreter stores method implementations as PyCFunction whatever their real signature.
+template <class Function>
+PyCFunction as_method(Function* function) noexcept {
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
+}
+
+PyMethodDef test_function_def = {
+    "test_function", as_method(&test_function), METH_VARARGS | METH_KEYWORDS,
+    "test_function(version)\n--\n\n",
+};
+
+PyMethodDef init_tracing_def = {
+    "init_tracing", as_method(&init_tracing), METH_NOARGS, "init_tracing()\n--\n\n",
+};
+
+}  // namespace
+
+PyMethodDef& test_function_definition() noexcept { return test_function_def; }
+PyMethodDef& init_tracing_definition() noexcept { return init_tracing_def; }
+
+}  // namespace vedra::python

@@ -1,0 +1,95 @@
+#include "python/internal_fault.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <exception>
+#include <new>
+#include <string>
+
+#include "fault.hpp"
+#include "python/owned.hpp"
+
+namespace vedra::python {
+
+namespace {
+
+constexpr const char* fault_class_name = "builtins.InternalFault";
+
+constexpr const char* fault_class_doc =
+    "Raised when the native code of the vedra module meets an internal fault.\n"
+    "\n"
+    "Like SystemExit, it derives from BaseException rather than from Exception, so that it "
+    "usually propagates all the way up instead of being caught by `except Exception`.";
+
+// The class, once created; it lives until the process ends.
+constinit PyObject* fault_class = nullptr;
+
+// Writes the whole of `text` to standard error, ignoring a failure: there is nowhere to report it.
+void write_to_stderr(std::string_view text) noexcept {
+    while (!text.empty()) {
+        const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+// Writes the fault's notice and raises `InternalFault` with its message.
+void raise_fault(const vedra::InternalFault& fault) noexcept {
+    try {
+        write_to_stderr(fault.notice());
+    } catch (...) {
+        // Building the notice failed (out of memory); the exception below still carries the text.
+    }
+    raise_internal_fault(fault.message());
+}
+
+// A C++ exception that is not an internal fault of the system's own: report it as one, at the
+// boundary that caught it.
+void raise_foreign(const char* what, std::source_location where) noexcept {
+    try {
+        raise_fault(vedra::InternalFault(what, where));
+    } catch (...) {
+        PyErr_NoMemory();
+    }
+}
+
+}  // namespace
+
+PyObject* internal_fault_class() noexcept {
+    if (fault_class != nullptr) return fault_class;
+    OwnedRef created = OwnedRef::steal(
+        PyErr_NewExceptionWithDoc(fault_class_name, fault_class_doc, PyExc_BaseException, nullptr));
+    if (!created) return nullptr;
+    // Creating a class can run Python code and so let another thread in; the first one stored wins.
+    if (fault_class == nullptr) fault_class = created.release();
+    return fault_class;
+}
+
+void raise_internal_fault(std::string_view message) noexcept {
+    PyObject* type = internal_fault_class();
+    if (type == nullptr) return;
+    OwnedRef text = OwnedRef::steal(
+        PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace"));
+    if (!text) return;
+    PyErr_SetObject(type, text.get());
+}
+
+void raise_active_exception(std::source_location where) noexcept {
+    try {
+        throw;
+    } catch (const vedra::InternalFault& fault) {
+        raise_fault(fault);
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+    } catch (const std::exception& error) {
+        raise_foreign(error.what(), where);
+    } catch (...) {
+        raise_foreign("unknown C++ exception", where);
+    }
+}
+
+}  // namespace vedra::python

@@ -1,0 +1,56 @@
+// The slot boundary: where C++ exceptions become Python errors.
+//
+// Every function that the interpreter calls runs its body through `guarded`, so that no C++
+// exception ever crosses into the interpreter. An internal fault becomes the Python exception
+// `InternalFault` (after a notice on standard error), an allocation failure MemoryError, and any
+// other C++ exception an `InternalFault` as well.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <source_location>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace vedra::python {
+
+// The `InternalFault` class (a direct subclass of BaseException), created at the first use in the
+// process and kept for its life. Borrowed; null with a Python error set if it cannot be created.
+[[nodiscard]] PyObject* internal_fault_class() noexcept;
+
+// Raises `InternalFault` with `message` (UTF-8) as its message; no notice is written.
+void raise_internal_fault(std::string_view message) noexcept;
+
+// Turns the C++ exception being handled into a Python error. Call only inside a catch block.
+// `where` names the boundary for exceptions that carry no location of their own.
+void raise_active_exception(std::source_location where) noexcept;
+
+// The value a slot returns to say that it failed.
+template <class R>
+[[nodiscard]] constexpr R failed_result() noexcept {
+    if constexpr (std::is_pointer_v<R>) {
+        return nullptr;
+    } else {
+        static_assert(std::is_same_v<R, int>, "slot results are object pointers or int");
+        return -1;
+    }
+}
+
+// Runs `body` (which returns a slot's result) and turns any C++ exception it throws into the
+// matching Python error and the slot's failure value.
+template <class Body>
+[[nodiscard]] auto guarded(Body&& body,
+                           std::source_location where = std::source_location::current()) noexcept
+    -> std::invoke_result_t<Body> {
+    using Result = std::invoke_result_t<Body>;
+    try {
+        return std::forward<Body>(body)();
+    } catch (...) {
+        raise_active_exception(where);
+        return failed_result<Result>();
+    }
+}
+
+}  // namespace vedra::python

@@ -1,0 +1,78 @@
+// The slots that the four classes share, for an instance holding a value of type `T`: release,
+// `__repr__`, `__str__` and the six rich comparisons.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <compare>
+#include <string>
+
+#include "package/version/mod.hpp"
+#include "python/constructor.hpp"
+#include "python/internal_fault.hpp"
+
+namespace vedra::python {
+
+// Destroys the value, frees the memory and drops the instance's reference to its (heap) class.
+template <class T>
+void dealloc_slot(PyObject* self) noexcept {
+    PyTypeObject* type = Py_TYPE(self);
+    Instance<T>::of(self).value().~T();
+    type->tp_free(self);
+    Py_DECREF(type);
+}
+
+// The debug form of the value, as a new `str`.
+template <class T>
+PyObject* repr_slot(PyObject* self) noexcept {
+    return guarded([&]() -> PyObject* {
+        Instance<T>& instance = Instance<T>::of(self);
+        const SharedHold hold(instance.hold);
+        if (!hold) return refuse_read();
+        return new_str(version::debug_form(instance.value())).release();
+    });
+}
+
+// The text form of the value, as a new `str`.
+template <class T>
+PyObject* str_slot(PyObject* self) noexcept {
+    return guarded([&]() -> PyObject* {
+        Instance<T>& instance = Instance<T>::of(self);
+        const SharedHold hold(instance.hold);
+        if (!hold) return refuse_read();
+        return new_str(version::text_form(instance.value())).release();
+    });
+}
+
+// Equality and ordering of two instances of the same class, by the values' own operators; any
+// other operand or operator is declined with NotImplemented. No Python object is touched.
+template <class T>
+PyObject* richcompare_slot(PyObject* self, PyObject* other, int op) noexcept {
+    return guarded([&]() -> PyObject* {
+        if (op < Py_LT || op > Py_GE || !PyObject_TypeCheck(other, Py_TYPE(self))) {
+            Py_RETURN_NOTIMPLEMENTED;
+        }
+        Instance<T>& left = Instance<T>::of(self);
+        Instance<T>& right = Instance<T>::of(other);
+        const SharedHold left_hold(left.hold);
+        if (!left_hold) Py_RETURN_NOTIMPLEMENTED;
+        const SharedHold right_hold(right.hold);
+        if (!right_hold) fault_other_operand_held();
+
+        const T& a = left.value();
+        const T& b = right.value();
+        bool result = false;
+        switch (op) {
+            case Py_EQ: result = a == b; break;
+            case Py_NE: result = !(a == b); break;
+            case Py_LT: result = std::is_lt(a <=> b); break;
+            case Py_LE: result = std::is_lteq(a <=> b); break;
+            case Py_GT: result = std::is_gt(a <=> b); break;
+            case Py_GE: result = std::is_gteq(a <=> b); break;
+        }
+        return PyBool_FromLong(result ? 1 : 0);
+    });
+}
+
+}  // namespace vedra::python

@@ -1,0 +1,271 @@
+"""The module tree, the class and function objects, and the type properties of the classes."""
+
+import copy
+import importlib
+import os
+import pickle
+import subprocess
+import sys
+import textwrap
+import types
+import weakref
+
+import pytest
+
+import vedra
+
+version = vedra.package.version
+Version = version.Version
+SemVer = version.SemVer
+DotSeparated = version.DotSeparated
+Other = version.Other
+
+CLASS_NAMES = ["Version", "SemVer", "DotSeparated", "Other"]
+
+
+def make_instances():
+    """One instance of each class, none of them built through a grammar."""
+    semver = SemVer(major=1, minor=2, patch=3)
+    return {
+        "Version": Version(semver),
+        "SemVer": semver,
+        "DotSeparated": DotSeparated(parts=["1", "2"]),
+        "Other": Other(value="abc"),
+    }
+
+
+# --- the tree --------------------------------------------------------------------------------
+
+
+def test_top_module():
+    assert vedra.__name__ == "vedra"
+    assert vedra.__all__ == ["package", "test_function", "init_tracing"]
+    assert isinstance(vedra.__doc__, str) and vedra.__doc__.strip()
+    assert sys.modules["vedra"] is vedra
+
+
+@pytest.mark.parametrize(
+    "path, name, all_names",
+    [
+        ("package", "package", ["version"]),
+        ("package.version", "version", CLASS_NAMES),
+    ],
+    ids=["package", "version"],
+)
+def test_submodules(path, name, all_names):
+    module = vedra
+    for step in path.split("."):
+        module = getattr(module, step)
+    assert type(module) is types.ModuleType
+    assert module.__name__ == name
+    assert module.__all__ == all_names
+    assert module.__doc__ is None
+    for attribute in all_names:
+        assert hasattr(module, attribute)
+
+
+def test_submodules_are_not_registered():
+    assert "vedra.package" not in sys.modules
+    assert "vedra.package.version" not in sys.modules
+    assert sys.modules.get("package") is not vedra.package
+    assert sys.modules.get("version") is not vedra.package.version
+
+
+def test_from_import_of_package():
+    from vedra import package
+
+    assert package is vedra.package
+    assert package.version.SemVer is SemVer
+
+
+@pytest.mark.parametrize("dotted", ["vedra.package", "vedra.package.version"])
+def test_dotted_import_fails(dotted):
+    with pytest.raises(ModuleNotFoundError):
+        importlib.import_module(dotted)
+
+
+def test_dotted_import_statement_fails():
+    with pytest.raises(ModuleNotFoundError):
+        exec("import vedra.package.version", {})
+    with pytest.raises(ModuleNotFoundError):
+        exec("from vedra.package.version import SemVer", {})
+
+
+def test_reimport_gives_the_identical_module():
+    first = sys.modules.pop("vedra")
+    try:
+        again = importlib.import_module("vedra")
+        assert again is first
+        assert again.package is first.package
+        assert again.package.version.SemVer is SemVer
+        assert again.test_function is first.test_function
+    finally:
+        sys.modules["vedra"] = first
+
+
+# --- class and function objects ----------------------------------------------------------------
+
+CLASS_DOCS = [
+    ("Version", "Python wrapper around a [`Version`]", "(*args)"),
+    ("SemVer", "Python wrapper type for [`SemVer`]", "(*args, **kwargs)"),
+    ("DotSeparated", "Python wrapper around [`DotSeparated`]", "(*args, **kwargs)"),
+    ("Other", "Python wrapper around the [`Other`] version type", "(*args, **kwargs)"),
+]
+
+
+@pytest.mark.parametrize("name, doc, signature", CLASS_DOCS, ids=[row[0] for row in CLASS_DOCS])
+def test_class_object(name, doc, signature):
+    cls = getattr(version, name)
+    assert isinstance(cls, type)
+    assert cls.__name__ == name
+    assert cls.__qualname__ == name
+    assert cls.__module__ == "builtins"
+    assert repr(cls) == f"<class 'builtins.{name}'>"
+    assert cls.__doc__ == doc
+    assert cls.__text_signature__ == signature
+
+
+@pytest.mark.parametrize(
+    "name, signature",
+    [("test_function", "(version)"), ("init_tracing", "()")],
+    ids=["test_function", "init_tracing"],
+)
+def test_function_object(name, signature):
+    function = getattr(vedra, name)
+    assert isinstance(function, types.BuiltinFunctionType)
+    assert function.__name__ == name
+    assert function.__module__ == "vedra"
+    assert function.__self__ is vedra
+    assert function.__text_signature__ == signature
+    assert function.__doc__ is None
+
+
+# --- type properties shared by the four classes -----------------------------------------------
+
+
+@pytest.mark.parametrize("name", CLASS_NAMES)
+def test_class_cannot_be_subclassed(name):
+    base = getattr(version, name)
+    with pytest.raises(TypeError):
+        type("Derived", (base,), {})
+
+
+@pytest.mark.parametrize("name", CLASS_NAMES)
+def test_no_arbitrary_attributes(name):
+    instance = make_instances()[name]
+    with pytest.raises(AttributeError):
+        instance.colour = "red"
+    assert not hasattr(instance, "__dict__")
+
+
+@pytest.mark.parametrize("name", CLASS_NAMES)
+def test_no_weak_references(name):
+    with pytest.raises(TypeError):
+        weakref.ref(make_instances()[name])
+
+
+@pytest.mark.parametrize("name", CLASS_NAMES)
+def test_instances_are_unhashable(name):
+    instance = make_instances()[name]
+    assert type(instance).__hash__ is None
+    with pytest.raises(TypeError):
+        hash(instance)
+    with pytest.raises(TypeError):
+        {instance: 1}
+    with pytest.raises(TypeError):
+        {instance}
+
+
+PUBLIC_ATTRIBUTES = [
+    ("Version", set()),
+    ("SemVer", {"major", "minor", "patch", "rc", "meta"}),
+    ("DotSeparated", {"parts"}),
+    ("Other", {"value"}),
+]
+
+
+@pytest.mark.parametrize(
+    "name, properties", PUBLIC_ATTRIBUTES, ids=[row[0] for row in PUBLIC_ATTRIBUTES]
+)
+def test_public_attributes_are_exactly_the_properties(name, properties):
+    cls = getattr(version, name)
+    assert {attr for attr in dir(cls) if not attr.startswith("_")} == properties
+    for attr in properties:
+        descriptor = vars(cls)[attr]
+        assert hasattr(descriptor, "__get__") and hasattr(descriptor, "__set__")
+
+
+@pytest.mark.parametrize("name", CLASS_NAMES)
+@pytest.mark.parametrize("operation", [copy.copy, copy.deepcopy, pickle.dumps])
+def test_no_copying_or_pickling_hook(name, operation):
+    with pytest.raises(TypeError):
+        operation(make_instances()[name])
+
+
+def test_instances_take_their_class():
+    for name, instance in make_instances().items():
+        assert type(instance) is getattr(version, name)
+
+
+def test_small_semver_is_compact():
+    assert sys.getsizeof(SemVer(major=1, minor=2, patch=3)) <= 64
+    assert sys.getsizeof(SemVer("4294967295.4294967295.4294967295")) <= 64
+
+
+# --- a second interpreter in the same process ----------------------------------------------------
+
+SUBINTERPRETER_SCRIPT = textwrap.dedent(
+    '''
+    import sys
+    import _xxsubinterpreters as interpreters
+
+    import vedra
+
+    before = vedra.package.version.SemVer("1.2.3")
+    interpreter = interpreters.create()
+    interpreters.run_string(interpreter, """if True:
+        try:
+            import vedra
+        except ImportError as error:
+            print("second:", type(error).__name__, "|", error, flush=True)
+        except BaseException as error:
+            print("second: unexpected", type(error).__name__, "|", error, flush=True)
+        else:
+            print("second: imported", flush=True)
+    """)
+    interpreters.destroy(interpreter)
+
+    SemVer = vedra.package.version.SemVer
+    print("first:", before, SemVer(major=4, minor=5, patch=6), flush=True)
+    try:
+        SemVer("1.x.3")
+    except RuntimeError as error:
+        print("first: report", str(error).splitlines()[1].strip(), flush=True)
+    del sys.modules["vedra"]
+    import vedra as again
+    print("first: same module", again is vedra, flush=True)
+    '''
+)
+
+
+def test_second_interpreter_is_refused():
+    pytest.importorskip("_xxsubinterpreters")
+    env = dict(os.environ)
+    module_dir = os.path.dirname(os.path.abspath(vedra.__file__))
+    env["PYTHONPATH"] = os.pathsep.join(filter(None, [module_dir, env.get("PYTHONPATH")]))
+    result = subprocess.run(
+        [sys.executable, "-c", SUBINTERPRETER_SCRIPT],
+        env=env,
+        capture_output=True,
+        text=True,
+        timeout=120,
+    )
+    assert result.returncode == 0, result.stderr
+    lines = result.stdout.splitlines()
+    assert len(lines) == 4, result.stdout
+    kind, _, message = lines[0].partition(" | ")
+    assert kind == "second: ImportError"
+    assert "interpreter" in message.lower()
+    assert lines[1] == "first: 1.2.3 4.5.6"
+    assert lines[2] == "first: report ╭─[ vedra::package::version::semver::SemVer:1:3 ]"
+    assert lines[3] == "first: same module True"

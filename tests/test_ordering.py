@@ -1,0 +1,331 @@
+"""Equality and ordering of the four version classes, and comparison with foreign operands."""
+
+import operator
+import random
+
+import pytest
+
+import vedra
+
+version = vedra.package.version
+Version = version.Version
+SemVer = version.SemVer
+DotSeparated = version.DotSeparated
+Other = version.Other
+
+OPERATORS = {
+    "<": operator.lt,
+    "<=": operator.le,
+    "==": operator.eq,
+    "!=": operator.ne,
+    ">": operator.gt,
+    ">=": operator.ge,
+}
+
+
+def expected(sign, symbol):
+    return {
+        "<": sign < 0,
+        "<=": sign <= 0,
+        "==": sign == 0,
+        "!=": sign != 0,
+        ">": sign > 0,
+        ">=": sign >= 0,
+    }[symbol]
+
+
+def check_order(a, b, sign):
+    """`sign` is the three-way result of comparing a with b: -1, 0 or 1."""
+    for symbol, op in OPERATORS.items():
+        result = op(a, b)
+        assert result is expected(sign, symbol), f"{a!r} {symbol} {b!r}"
+        reflected = op(b, a)
+        assert reflected is expected(-sign, symbol), f"{b!r} {symbol} {a!r}"
+
+
+def kw(major, minor, patch, rc=None, meta=None):
+    return SemVer(major=major, minor=minor, patch=patch, rc=rc, meta=meta)
+
+
+# left, right, three-way result
+SEMVER_ORDER = [
+    ("1.2.3", "1.2.3", 0),
+    ("1.2.3", "1.10.0", -1),
+    ("2.0.0", "1.99.99", 1),
+    ("1.2.3", "1.2.4", -1),
+    ("0.0.1", "0.1.0", -1),
+    ("4294967295.0.0", "1.0.0", 1),
+    ("0.0.4294967295", "0.0.4294967294", 1),
+    ("1.0.0-alpha", "1.0.0", -1),
+    ("1.0.0-alpha", "1.0.0-alpha.1", -1),
+    ("1.0.0-beta.11", "1.0.0-beta.2", -1),
+    ("1.0.0-Beta", "1.0.0-alpha", -1),
+    ("1.0.0-10", "1.0.0-9", -1),
+    ("1.0.0-a", "1.0.0-b", -1),
+    ("1.0.0-a-b", "1.0.0-a", 1),
+    ("1.0.0-", "1.0.0", -1),
+    ("1.0.0-", "1.0.0-0", -1),
+    ("1.0.0-", "1.0.0-", 0),
+    ("1.0.0-a", "0.9.9", 1),
+    ("1.0.0-rc.1", "1.0.0-rc.1", 0),
+    ("1.0.0+build.1", "1.0.0+build.2", 0),
+    ("1.0.0+build.1", "1.0.0", 0),
+    ("1.0.0-a+z", "1.0.0-a+b", 0),
+    ("1.0.0-a+z", "1.0.0-b+a", -1),
+    ("v1.2.3", "1.2.3", 0),
+    ("01.2.3", "1.2.3", 0),
+]
+
+
+@pytest.mark.parametrize(
+    "left, right, sign", SEMVER_ORDER, ids=[f"{a}~{b}" for a, b, _ in SEMVER_ORDER]
+)
+def test_semver_order(left, right, sign):
+    check_order(SemVer(left), SemVer(right), sign)
+
+
+# Orders that only values built by keywords can show: (major, minor, patch, rc, meta) each side.
+SEMVER_KEYWORD_ORDER = [
+    ((1, 0, 0, []), (1, 0, 0, [""]), -1),
+    ((1, 0, 0, [""]), (1, 0, 0, ["a"]), -1),
+    ((1, 0, 0, [""]), (1, 0, 0), -1),
+    ((1, 0, 0, ["a"]), (1, 0, 0, ["a", ""]), -1),
+    ((1, 0, 0, ["a", "b"]), (1, 0, 0, ["a.b"]), -1),
+    ((1, 0, 0, ["z"]), (1, 0, 0, ["é"]), -1),
+    ((1, 0, 0, ["é"]), (1, 0, 0, ["😀"]), -1),
+    ((1, 0, 0, ["\uffff"]), (1, 0, 0, ["\U00010000"]), -1),
+    ((1, 0, 0, ["A"]), (1, 0, 0, ["a"]), -1),
+    ((1, 0, 0, [], ["x"]), (1, 0, 0, [], None), 0),
+    ((1, 0, 0, None, []), (1, 0, 0, None, None), 0),
+    ((2**31, 0, 0), (2**31 - 1, 0, 0), 1),
+    ((4294967295, 4294967295, 4294967295), (4294967295, 4294967295, 4294967294), 1),
+]
+
+
+@pytest.mark.parametrize(
+    "left, right, sign", SEMVER_KEYWORD_ORDER, ids=[f"{a}~{b}" for a, b, _ in SEMVER_KEYWORD_ORDER]
+)
+def test_semver_order_of_built_values(left, right, sign):
+    check_order(kw(*left), kw(*right), sign)
+
+
+def test_semver_meta_is_ignored_by_every_operator():
+    values = [SemVer("1.0.0+build.1"), SemVer("1.0.0+build.2"), SemVer("1.0.0")]
+    for a in values:
+        for b in values:
+            assert a == b and a <= b and a >= b
+            assert not (a != b or a < b or a > b)
+
+
+def test_semver_sorting():
+    ordered = [
+        "0.0.0",
+        "0.0.1",
+        "0.9.9",
+        "1.0.0-",
+        "1.0.0-1",
+        "1.0.0-11",
+        "1.0.0-2",
+        "1.0.0-Beta",
+        "1.0.0-alpha",
+        "1.0.0-alpha.1",
+        "1.0.0-beta",
+        "1.0.0",
+        "1.2.3",
+        "1.10.0",
+        "2.0.0",
+        "4294967295.0.0",
+    ]
+    shuffled = [SemVer(text) for text in ordered]
+    random.Random(7).shuffle(shuffled)
+    assert [str(s) for s in sorted(shuffled)] == ordered
+    assert str(max(shuffled)) == "4294967295.0.0"
+
+
+DOT_SEPARATED_ORDER = [
+    (["1", "2"], ["1", "2"], 0),
+    (["1", "2"], ["1", "2", "0"], -1),
+    (["1", "10"], ["1", "9"], -1),
+    ([], [""], -1),
+    ([], ["0"], -1),
+    ([""], ["a"], -1),
+    (["a"], ["a", ""], -1),
+    (["a", "b"], ["a.b"], -1),
+    (["B"], ["a"], -1),
+    (["z"], ["é"], -1),
+    (["a", "z"], ["b"], -1),
+    (["2"], ["10", "0"], 1),
+]
+
+
+@pytest.mark.parametrize(
+    "left, right, sign",
+    DOT_SEPARATED_ORDER,
+    ids=[f"{'.'.join(a)}~{'.'.join(b)}" for a, b, _ in DOT_SEPARATED_ORDER],
+)
+def test_dot_separated_order(left, right, sign):
+    check_order(DotSeparated(parts=left), DotSeparated(parts=right), sign)
+
+
+OTHER_ORDER = [
+    ("abc", "abc", 0),
+    ("", "a", -1),
+    ("", "", 0),
+    ("B", "a", -1),
+    ("10", "9", -1),
+    ("a", "ab", -1),
+    ("ab", "b", -1),
+    ("z", "é", -1),
+    ("é", "日", -1),
+    ("\uffff", "\U00010000", -1),
+    ("a\0", "a", 1),
+]
+
+
+@pytest.mark.parametrize(
+    "left, right, sign", OTHER_ORDER, ids=[f"{a!r}~{b!r}" for a, b, _ in OTHER_ORDER]
+)
+def test_other_order(left, right, sign):
+    check_order(Other(value=left), Other(value=right), sign)
+
+
+VERSION_ORDER = [
+    (lambda: Version(kw(99, 0, 0)), lambda: Version(DotSeparated(parts=["1", "0"])), -1),
+    (lambda: Version(kw(99, 0, 0)), lambda: Version(Other(value="")), -1),
+    (lambda: Version(DotSeparated(parts=["z"])), lambda: Version(Other(value="a")), -1),
+    (lambda: Version(DotSeparated(parts=[])), lambda: Version(Other(value="")), -1),
+    (lambda: Version(SemVer("1.0.0-alpha")), lambda: Version(SemVer("1.0.0")), -1),
+    (lambda: Version(SemVer("1.0.0+a")), lambda: Version(SemVer("1.0.0+b")), 0),
+    (lambda: Version(SemVer("1.10.0")), lambda: Version(SemVer("1.9.0")), 1),
+    (
+        lambda: Version(DotSeparated(parts=["1", "10"])),
+        lambda: Version(DotSeparated(parts=["1", "9"])),
+        -1,
+    ),
+    (lambda: Version(Other(value="B")), lambda: Version(Other(value="a")), -1),
+    (lambda: Version(Other(value="x")), lambda: Version(Other(value="x")), 0),
+    (lambda: Version(DotSeparated(parts=["1"])), lambda: Version(Other(value="1")), -1),
+    (lambda: Version("1.2.3"), lambda: Version(SemVer("1.2.3")), 0),
+]
+
+
+@pytest.mark.parametrize(
+    "left, right, sign",
+    VERSION_ORDER,
+    ids=[
+        "semver<dot-separated",
+        "semver<other",
+        "dot-separated<other",
+        "empty-dot-separated<empty-other",
+        "semver-rc",
+        "semver-meta-ignored",
+        "semver-numbers",
+        "dot-separated-text-order",
+        "other-byte-order",
+        "other-equal",
+        "same-text-different-kind",
+        "parsed-and-built",
+    ],
+)
+def test_version_order(left, right, sign):
+    check_order(left(), right(), sign)
+
+
+@pytest.mark.parametrize(
+    "make",
+    [
+        lambda: SemVer("1.2.3"),
+        lambda: DotSeparated(parts=["1"]),
+        lambda: Other(value="a"),
+        lambda: Version(SemVer("1.2.3")),
+    ],
+    ids=["SemVer", "DotSeparated", "Other", "Version"],
+)
+def test_object_compares_equal_to_itself(make):
+    x = make()
+    check_order(x, x, 0)
+
+
+# --- foreign operands --------------------------------------------------------------------------
+
+INSTANCES = {
+    "SemVer": lambda: SemVer("1.2.3"),
+    "DotSeparated": lambda: DotSeparated(parts=["1", "2", "3"]),
+    "Other": lambda: Other(value="abc"),
+    "Version": lambda: Version(SemVer("1.2.3")),
+}
+
+FOREIGN = {
+    "int": lambda: 1,
+    "str": lambda: "1.2.3",
+    "None": lambda: None,
+    "list": lambda: ["1", "2", "3"],
+    "SemVer": INSTANCES["SemVer"],
+    "DotSeparated": INSTANCES["DotSeparated"],
+    "Other": INSTANCES["Other"],
+    "Version": INSTANCES["Version"],
+}
+
+PAIRS = [(a, b) for a in INSTANCES for b in FOREIGN if a != b]
+
+
+@pytest.mark.parametrize("kind, foreign", PAIRS, ids=[f"{a}-{b}" for a, b in PAIRS])
+def test_foreign_operand(kind, foreign):
+    x = INSTANCES[kind]()
+    y = FOREIGN[foreign]()
+    assert (x == y) is False
+    assert (y == x) is False
+    assert (x != y) is True
+    assert (y != x) is True
+    for symbol in ("<", "<=", ">", ">="):
+        op = OPERATORS[symbol]
+        with pytest.raises(TypeError) as caught:
+            op(x, y)
+        assert f"'{symbol}' not supported between instances of" in str(caught.value)
+        with pytest.raises(TypeError):
+            op(y, x)
+
+
+@pytest.mark.parametrize("symbol", ["==", "!=", "<", "<=", ">", ">="])
+def test_rich_comparison_declines_foreign_operands(symbol):
+    s = SemVer("1.2.3")
+    method = {
+        "==": s.__eq__,
+        "!=": s.__ne__,
+        "<": s.__lt__,
+        "<=": s.__le__,
+        ">": s.__gt__,
+        ">=": s.__ge__,
+    }[symbol]
+    assert method("1.2.3") is NotImplemented
+    assert method(Version(s)) is NotImplemented
+    assert method(SemVer("1.2.3")) is expected(0, symbol)
+
+
+def test_semver_and_version_holding_it_are_never_equal():
+    s = SemVer("1.2.3")
+    v = Version(s)
+    assert (s == v) is False
+    assert (v == s) is False
+    assert (s != v) is True
+    with pytest.raises(TypeError, match="^'<' not supported between instances of 'builtins.SemVer' and 'builtins.Version'$"):
+        s < v
+    with pytest.raises(TypeError, match="^'<=' not supported between instances of 'builtins.Version' and 'builtins.SemVer'$"):
+        v <= s
+
+
+def test_text_is_never_parsed_for_a_comparison():
+    assert (Other(value="abc") == "abc") is False
+    assert (SemVer("1.2.3") == "1.2.3") is False
+    with pytest.raises(TypeError, match="^'<' not supported between instances of 'builtins.SemVer' and 'str'$"):
+        SemVer("1.2.3") < "2.0.0"
+    with pytest.raises(TypeError, match="^'>' not supported between instances of 'int' and 'builtins.Other'$"):
+        1 > Other(value="a")
+
+
+def test_values_in_containers():
+    values = [SemVer("1.2.3"), SemVer("1.2.3+b")]
+    assert SemVer("1.2.3") in values
+    assert values.count(SemVer("1.2.3+x")) == 2
+    assert "1.2.3" not in values
+    assert values.index(SemVer("1.2.3+b")) == 0

@@ -1,0 +1,504 @@
+"""The report that a failed parse raises: its exact text and the layout of its two mark rows."""
+
+import pytest
+
+import vedra
+
+version = vedra.package.version
+Version = version.Version
+SemVer = version.SemVer
+DotSeparated = version.DotSeparated
+Other = version.Other
+
+
+def report_of(cls, text):
+    with pytest.raises(RuntimeError) as caught:
+        cls(text)
+    assert type(caught.value) is RuntimeError
+    assert len(caught.value.args) == 1
+    return caught.value.args[0]
+
+
+def lines(*rows):
+    return "".join(row + "\n" for row in rows)
+
+
+SEMVER = "vedra::package::version::semver::SemVer"
+OTHER = "vedra::package::version::other::Other"
+AFTER_PATCH = "digit, '-', '+', or end of input"
+
+WORKED_1_X_3 = (
+    "Error: \n"
+    "   ╭─[ vedra::package::version::semver::SemVer:1:3 ]\n"
+    "   │\n"
+    " 1 │ 1.x.3\n"
+    "   │   ┬  \n"
+    "   │   ╰── found 'x' expected integer\n"
+    "───╯\n"
+)
+
+WORKED_1_2 = (
+    "Error: \n"
+    "   ╭─[ vedra::package::version::semver::SemVer:1:4 ]\n"
+    "   │\n"
+    " 1 │ 1.2\n"
+    "   │    │ \n"
+    "   │    ╰─ found end of input expected digit, or '.'\n"
+    "───╯\n"
+)
+
+
+def test_worked_report_for_a_character():
+    assert report_of(SemVer, "1.x.3") == WORKED_1_X_3
+
+
+def test_worked_report_for_the_end_of_the_text():
+    assert report_of(SemVer, "1.2") == WORKED_1_2
+
+
+def test_plain_report_helper_agrees_with_the_worked_reports(plain_report):
+    assert plain_report("SemVer", "1.x.3", 2, 3, "found 'x' expected integer") == WORKED_1_X_3
+    assert plain_report("SemVer", "1.2", 3, 3, "found end of input expected digit, or '.'") == WORKED_1_2
+
+
+def test_exception_carries_no_cause_or_context():
+    with pytest.raises(RuntimeError) as caught:
+        SemVer("1.x.3")
+    error = caught.value
+    assert error.__cause__ is None
+    assert error.__context__ is None
+    assert error.__suppress_context__ is False
+    assert str(error) == WORKED_1_X_3
+
+
+def test_report_does_not_depend_on_earlier_reports():
+    first = report_of(SemVer, "1.x.3")
+    report_of(SemVer, "")
+    report_of(SemVer, "1.2.3-ä")
+    assert report_of(SemVer, "1.x.3") == first
+
+
+# One failing text per kind, to show the source name of each.
+@pytest.mark.parametrize(
+    "cls, text, at, message",
+    [
+        (SemVer, "1.x.3", 2, "found 'x' expected integer"),
+        (DotSeparated, "1..2", 2, "found '.' expected alphanumeric or '-'"),
+        (Other, "1a", 0, "found '1' expected identifier"),
+        (Version, "1..2", 2, "found '.' expected integer, or alphanumeric or '-'"),
+    ],
+    ids=["SemVer", "DotSeparated", "Other", "Version"],
+)
+def test_source_name_names_the_kind(plain_report, cls, text, at, message):
+    assert report_of(cls, text) == plain_report(cls.__name__, text, at, at + 1, message)
+
+
+# --- layout edge cases, each report stated in full ------------------------------------------------
+
+LAYOUTS = [
+    (
+        "empty-text",
+        SemVer,
+        "",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:1 ]",
+            "   │",
+            " 1 │ ",
+            "   │ │ ",
+            "   │ ╰─ found end of input expected 'v', or integer",
+            "───╯",
+        ),
+    ),
+    (
+        "trailing-space",
+        SemVer,
+        "1.2.3 ",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:6 ]",
+            "   │",
+            " 1 │ 1.2.3",
+            "   │      ┬  ",
+            f"   │      ╰── found ' ' expected {AFTER_PATCH}",
+            "───╯",
+        ),
+    ),
+    (
+        "leading-space",
+        SemVer,
+        " 1.2.3",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:1 ]",
+            "   │",
+            " 1 │  1.2.3",
+            "   │ ┬  ",
+            "   │ ╰── found ' ' expected 'v', or integer",
+            "───╯",
+        ),
+    ),
+    (
+        "tab-inside",
+        SemVer,
+        "1.\t2.3",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:3 ]",
+            "   │",
+            " 1 │ 1.  2.3",
+            "   │   ┬─  ",
+            "   │   ╰─── found '\t' expected integer",
+            "───╯",
+        ),
+    ),
+    (
+        "tab-first",
+        SemVer,
+        "\t1.2.3",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:1 ]",
+            "   │",
+            " 1 │     1.2.3",
+            "   │ ┬───  ",
+            "   │ ╰───── found '\t' expected 'v', or integer",
+            "───╯",
+        ),
+    ),
+    (
+        "tab-trailing",
+        SemVer,
+        "1.2.3\t",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:6 ]",
+            "   │",
+            " 1 │ 1.2.3",
+            "   │      ┬──  ",
+            f"   │      ╰──── found '\t' expected {AFTER_PATCH}",
+            "───╯",
+        ),
+    ),
+    (
+        "wide-before",
+        Other,
+        "日本-x",
+        lines(
+            "Error: ",
+            f"   ╭─[ {OTHER}:1:3 ]",
+            "   │",
+            " 1 │ 日本-x",
+            "   │     ┬  ",
+            "   │     ╰── found '-' expected identifier, or end of input",
+            "───╯",
+        ),
+    ),
+    (
+        "fullwidth-digit-before",
+        Other,
+        "a１-",
+        lines(
+            "Error: ",
+            f"   ╭─[ {OTHER}:1:3 ]",
+            "   │",
+            " 1 │ a１-",
+            "   │    ┬  ",
+            "   │    ╰── found '-' expected identifier, or end of input",
+            "───╯",
+        ),
+    ),
+    (
+        "wide-found",
+        SemVer,
+        "１.2.3",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:1 ]",
+            "   │",
+            " 1 │ １.2.3",
+            "   │ ┬─  ",
+            "   │ ╰─── found '１' expected 'v', or integer",
+            "───╯",
+        ),
+    ),
+    (
+        "combining-before",
+        Other,
+        "e\u0301-",
+        lines(
+            "Error: ",
+            f"   ╭─[ {OTHER}:1:3 ]",
+            "   │",
+            " 1 │ e\u0301-",
+            "   │  ┬  ",
+            "   │  ╰── found '-' expected identifier, or end of input",
+            "───╯",
+        ),
+    ),
+    (
+        "zero-width-non-joiner-before",
+        Other,
+        "a\u200cb-",
+        lines(
+            "Error: ",
+            f"   ╭─[ {OTHER}:1:4 ]",
+            "   │",
+            " 1 │ a\u200cb-",
+            "   │   ┬  ",
+            "   │   ╰── found '-' expected identifier, or end of input",
+            "───╯",
+        ),
+    ),
+    (
+        "combining-found",
+        SemVer,
+        "\u0301",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:1 ]",
+            "   │",
+            " 1 │ \u0301",
+            "   │   ",
+            "   │ ── found '\u0301' expected 'v', or integer",
+            "───╯",
+        ),
+    ),
+    (
+        "no-break-space-found",
+        SemVer,
+        "1.2.3\u00a0x",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:6 ]",
+            "   │",
+            " 1 │ 1.2.3 x",
+            "   │      ┬  ",
+            f"   │      ╰── found '\u00a0' expected {AFTER_PATCH}",
+            "───╯",
+        ),
+    ),
+    (
+        "no-break-space-first",
+        SemVer,
+        "\u00a01.2.3",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:1 ]",
+            "   │",
+            " 1 │  1.2.3",
+            "   │ ┬  ",
+            "   │ ╰── found '\u00a0' expected 'v', or integer",
+            "───╯",
+        ),
+    ),
+    (
+        "line-feed",
+        SemVer,
+        "1.2.3\n",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:6 ]",
+            "   │",
+            " 1 │ 1.2.3",
+            "   │      ┬  ",
+            "   │      ╰── found '",
+            f"' expected {AFTER_PATCH}",
+            "───╯",
+        ),
+    ),
+    (
+        "line-feed-then-second-line",
+        SemVer,
+        "1.2.3\n4.5.6",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:6 ]",
+            "   │",
+            " 1 │ 1.2.3",
+            "   │      ┬  ",
+            "   │      ╰── found '",
+            f"' expected {AFTER_PATCH}",
+            "───╯",
+        ),
+    ),
+    (
+        "carriage-return-line-feed",
+        SemVer,
+        "1.2.3\r\n",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:6 ]",
+            "   │",
+            " 1 │ 1.2.3",
+            "   │      ┬  ",
+            f"   │      ╰── found '\r' expected {AFTER_PATCH}",
+            "───╯",
+        ),
+    ),
+    (
+        "line-separator-first",
+        SemVer,
+        "\u20281.2.3",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:1 ]",
+            "   │",
+            " 1 │ ",
+            "   │ ┬  ",
+            "   │ ╰── found '\u2028' expected 'v', or integer",
+            "───╯",
+        ),
+    ),
+    (
+        "two-byte-found",
+        SemVer,
+        "1.2.3-ä",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:7 ]",
+            "   │",
+            " 1 │ 1.2.3-ä",
+            "   │       ┬  ",
+            "   │       ╰── found 'ä' expected dot-separated list, '+', or end of input",
+            "───╯",
+        ),
+    ),
+    (
+        "three-byte-found",
+        SemVer,
+        "1.2.3€",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:6 ]",
+            "   │",
+            " 1 │ 1.2.3€",
+            "   │      ┬  ",
+            f"   │      ╰── found '€' expected {AFTER_PATCH}",
+            "───╯",
+        ),
+    ),
+    (
+        "four-byte-found",
+        SemVer,
+        "𐍈",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:1 ]",
+            "   │",
+            " 1 │ 𐍈",
+            "   │ ┬  ",
+            "   │ ╰── found '𐍈' expected 'v', or integer",
+            "───╯",
+        ),
+    ),
+    (
+        "four-byte-wide-found",
+        SemVer,
+        "1.2.3-😀",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:7 ]",
+            "   │",
+            " 1 │ 1.2.3-😀",
+            "   │       ┬─  ",
+            "   │       ╰─── found '😀' expected dot-separated list, '+', or end of input",
+            "───╯",
+        ),
+    ),
+    (
+        "two-byte-before",
+        Other,
+        "äö-",
+        lines(
+            "Error: ",
+            f"   ╭─[ {OTHER}:1:3 ]",
+            "   │",
+            " 1 │ äö-",
+            "   │   ┬  ",
+            "   │   ╰── found '-' expected identifier, or end of input",
+            "───╯",
+        ),
+    ),
+    (
+        "control-character-found",
+        SemVer,
+        "\x01",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:1 ]",
+            "   │",
+            " 1 │ \x01",
+            "   │ ┬  ",
+            "   │ ╰── found '\x01' expected 'v', or integer",
+            "───╯",
+        ),
+    ),
+]
+
+
+@pytest.mark.parametrize("cls, text, report", [row[1:] for row in LAYOUTS], ids=[row[0] for row in LAYOUTS])
+def test_layout(cls, text, report):
+    assert report_of(cls, text) == report
+
+
+# The reference column counts characters, whatever their bytes or their width on screen.
+@pytest.mark.parametrize(
+    "cls, text, column",
+    [
+        (Other, "äö-", 3),
+        (Other, "日本-", 3),
+        (Other, "𐍈𐍈-", 3),
+        (Other, "e\u0301\u0301-", 4),
+        (Other, "a１２-", 4),
+        (SemVer, "1.2.3-ä", 7),
+        (SemVer, "1.\t2.3", 3),
+        (DotSeparated, "1.ä", 3),
+        (DotSeparated, "ä", 1),
+    ],
+)
+def test_reference_column_counts_characters(cls, text, column):
+    reference = report_of(cls, text).splitlines()[1]
+    assert reference.endswith(f":1:{column} ]")
+
+
+@pytest.mark.parametrize(
+    "text, found",
+    [
+        ("1.2.3\u00a0", "\u00a0"),
+        ("1.2.3\n", "\n"),
+        ("1.2.3\r\n", "\r"),
+        ("1.2.3\x0b", "\x0b"),
+        ("1.2.3\x0c", "\x0c"),
+        ("1.2.3\u0085", "\u0085"),
+        ("1.2.3\u2029", "\u2029"),
+        ("1.2.3\u200b", "\u200b"),
+        ("1.2.3\x1b", "\x1b"),
+        ("1.2.3\0", "\0"),
+        ("1.2.3\0x", "\0"),
+        ("1.2.3\x7f", "\x7f"),
+        ("1.2.3\\", "\\"),
+        ("1.2.3'", "'"),
+        ("1.2.3\"", '"'),
+    ],
+    ids=lambda value: f"U+{ord(value):04X}" if len(value) == 1 else None,
+)
+def test_message_quotes_the_raw_found_character(text, found):
+    report = report_of(SemVer, text)
+    assert f"found '{found}' expected {AFTER_PATCH}\n───╯\n" in report
+    assert report.startswith(f"Error: \n   ╭─[ {SEMVER}:1:6 ]\n   │\n 1 │ 1.2.3")
+
+
+def test_found_end_of_input_has_an_empty_span():
+    for text in ["", "1", "1.", "1.2", "1.2.", "v", "1.2.3-rc."]:
+        report = report_of(SemVer, text)
+        message = report.splitlines()[5]
+        assert "found end of input expected " in message
+        assert report.splitlines()[4].endswith("│ "), text
+
+
+def test_long_input_is_reported_whole():
+    text = "1.2.3-" + "a" * 5000 + "_"
+    report = report_of(SemVer, text)
+    assert report.splitlines()[3] == " 1 │ " + text
+    assert report.splitlines()[1].endswith(":1:5007 ]")
