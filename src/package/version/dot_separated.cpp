@@ -1,5 +1,7 @@
 #include "dot_separated.hpp"
 
+#include "fault.hpp"
+
 namespace vedra::version {
 
 void write_text(std::string& out, const DotSeparated& v) { write_joined(out, v.parts); }
@@ -10,17 +12,22 @@ void write_debug(std::string& out, const DotSeparated& v) {
     out += " }";
 }
 
-bool parse_dot_separated_on(ParseState& state, DotSeparated& out) {
+template <class State>
+bool parse_dot_separated_on(State& state, DotSeparated& out) {
     const ListSpan parts = list(state);
     if (!end_of_input(state)) return false;
     out.parts = TextList::split(parts.text(state.text()), '.');
     return true;
 }
 
+template bool parse_dot_separated_on(ParseState&, DotSeparated&);
+template bool parse_dot_separated_on(QuickState&, DotSeparated&);
+
 Parsed<DotSeparated> parse_dot_separated(std::string_view text) {
-    ParseState state(text);
     DotSeparated value;
-    if (parse_dot_separated_on(state, value)) return value;
+    if (QuickState quick(text); parse_dot_separated_on(quick, value)) return value;
+    ParseState state(text);
+    if (parse_dot_separated_on(state, value)) fault("the recording pass accepted what the quick pass refused");
     return state.failure();
 }
 

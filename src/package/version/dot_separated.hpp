@@ -23,6 +23,9 @@ void write_text(std::string& out, const DotSeparated& v);   // 1.2.3
 void write_debug(std::string& out, const DotSeparated& v);  // DotSeparated { parts: [...] }
 
 [[nodiscard]] Parsed<DotSeparated> parse_dot_separated(std::string_view text);
-[[nodiscard]] bool parse_dot_separated_on(ParseState& state, DotSeparated& out);
+// The grammar run on a caller's state (a ParseState or a QuickState), through the end-of-input
+// test. `out` is a default value on entry and holds the parsed value on success.
+template <class State>
+[[nodiscard]] bool parse_dot_separated_on(State& state, DotSeparated& out);
 
 }  // namespace vedra::version

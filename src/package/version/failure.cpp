@@ -19,15 +19,7 @@ std::string_view label_text(Label label) noexcept {
     return "";
 }
 
-void ExpectedList::add(ExpectedItem item) {
-    if (std::find(begin(), end(), item) != end()) return;
-    if (size_ == capacity) fault("too many distinct expected items in one failure");
-    items_[size_++] = item;
-}
-
-void ExpectedList::add_all(const ExpectedList& other) {
-    for (const ExpectedItem& item : other) add(item);
-}
+void ExpectedItem::unknown_token() { fault("a character token that no grammar tests for"); }
 
 bool operator==(const ExpectedList& a, const ExpectedList& b) noexcept {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());

@@ -22,46 +22,77 @@ enum class Label : std::uint8_t {
 
 [[nodiscard]] std::string_view label_text(Label label) noexcept;
 
-// One thing that would have been accepted: a character token, a label, or the end of the input.
+// One thing that would have been accepted: a character token ("v", ".", "-" or "+"), a label,
+// or the end of the input. Kept in one byte, so that recording a failure copies next to nothing.
 class ExpectedItem {
 public:
     enum class Kind : std::uint8_t { token, label, end_of_input };
 
-    constexpr ExpectedItem() noexcept : ExpectedItem(Kind::end_of_input, 0, Label{}) {}
+    // The character tokens that the grammars test for.
+    static constexpr std::string_view tokens = "v.-+";
 
-    [[nodiscard]] static constexpr ExpectedItem of_token(char32_t c) noexcept {
-        return ExpectedItem(Kind::token, c, Label{});
+    constexpr ExpectedItem() noexcept : code_(end_of_input_code) {}
+
+    // `c` must be one of `tokens`; any other character is an internal fault.
+    [[nodiscard]] static constexpr ExpectedItem of_token(char32_t c) {
+        switch (c) {
+            case 'v': return ExpectedItem(0);
+            case '.': return ExpectedItem(1);
+            case '-': return ExpectedItem(2);
+            case '+': return ExpectedItem(3);
+            default: unknown_token();
+        }
     }
     [[nodiscard]] static constexpr ExpectedItem of_label(Label l) noexcept {
-        return ExpectedItem(Kind::label, 0, l);
+        return ExpectedItem(static_cast<std::uint8_t>(first_label_code + static_cast<std::uint8_t>(l)));
     }
     [[nodiscard]] static constexpr ExpectedItem end_of_input() noexcept {
-        return ExpectedItem(Kind::end_of_input, 0, Label{});
+        return ExpectedItem(end_of_input_code);
     }
 
-    [[nodiscard]] constexpr Kind kind() const noexcept { return kind_; }
-    [[nodiscard]] constexpr char32_t token() const noexcept { return token_; }
-    [[nodiscard]] constexpr Label label() const noexcept { return label_; }
+    [[nodiscard]] constexpr Kind kind() const noexcept {
+        if (code_ < first_label_code) return Kind::token;
+        return code_ == end_of_input_code ? Kind::end_of_input : Kind::label;
+    }
+    // Only for a token.
+    [[nodiscard]] constexpr char32_t token() const noexcept {
+        return static_cast<unsigned char>(tokens[code_]);
+    }
+    // Only for a label.
+    [[nodiscard]] constexpr Label label() const noexcept {
+        return static_cast<Label>(code_ - first_label_code);
+    }
+    // A small number that tells the items apart: 0 to 10.
+    [[nodiscard]] constexpr std::uint8_t code() const noexcept { return code_; }
 
     friend constexpr bool operator==(const ExpectedItem&, const ExpectedItem&) = default;
 
 private:
-    constexpr ExpectedItem(Kind k, char32_t t, Label l) noexcept : token_(t), kind_(k), label_(l) {}
-    char32_t token_;
-    Kind kind_;
-    Label label_;
+    static constexpr std::uint8_t first_label_code = tokens.size();
+    static constexpr std::uint8_t end_of_input_code = first_label_code + 6;
+
+    explicit constexpr ExpectedItem(std::uint8_t code) noexcept : code_(code) {}
+    [[noreturn]] static void unknown_token();
+    std::uint8_t code_;
 };
 
-// An ordered list of distinct expected items, kept inline: the grammars can name at most eleven
+// An ordered list of distinct expected items, kept inline: the grammars can name only eleven
 // different items, so a parse never allocates for its failures.
 class ExpectedList {
 public:
-    static constexpr std::size_t capacity = 12;
+    static constexpr std::size_t capacity = 11;
 
     // Appends `item` unless an equal item is already present.
-    void add(ExpectedItem item);
+    void add(ExpectedItem item) noexcept {
+        const auto bit = static_cast<std::uint16_t>(1u << item.code());
+        if (present_ & bit) return;
+        present_ |= bit;
+        items_[size_++] = item;
+    }
     // Appends the items of `other` that are not present yet, in their order.
-    void add_all(const ExpectedList& other);
+    void add_all(const ExpectedList& other) noexcept {
+        for (const ExpectedItem& item : other) add(item);
+    }
 
     [[nodiscard]] std::size_t size() const noexcept { return size_; }
     [[nodiscard]] bool empty() const noexcept { return size_ == 0; }
@@ -74,6 +105,7 @@ public:
 private:
     std::array<ExpectedItem, capacity> items_{};
     std::uint8_t size_ = 0;
+    std::uint16_t present_ = 0;  // one bit per item code
 };
 
 // The furthest failure recorded so far in one parse.

@@ -4,6 +4,12 @@
 // character; on failure it records what it expected at the cursor and leaves the cursor alone.
 // The two labelled rules, `integer` and `list`, set the pending failure aside while their body
 // runs and combine the body's own failure back in on the way out.
+//
+// Every grammar runs on one of two states. `ParseState` records failures as described above.
+// `QuickState` records nothing: since what a test records never changes what a rule accepts or
+// where the cursor goes, a grammar run on it accepts exactly the same texts with the same values,
+// only faster. Parsing therefore makes one quick pass, and a second, recording pass only for a
+// text that the quick pass refused, to find out why.
 #pragma once
 
 #include <cstddef>
@@ -12,21 +18,42 @@
 #include <string_view>
 
 #include "failure.hpp"
+#include "unicode/properties.hpp"
+#include "unicode/utf8.hpp"
 
 namespace vedra::version {
 
-class ParseState {
+// The cursor over the text, shared by both states.
+class Cursor {
 public:
-    explicit ParseState(std::string_view text) noexcept : text_(text) {}
+    explicit Cursor(std::string_view text) noexcept : text_(text) {}
 
     [[nodiscard]] std::string_view text() const noexcept { return text_; }
     [[nodiscard]] std::size_t cursor() const noexcept { return cursor_; }
     void set_cursor(std::size_t at) noexcept { cursor_ = at; }
     [[nodiscard]] bool at_end() const noexcept { return cursor_ == text_.size(); }
 
+private:
+    std::string_view text_;
+    std::size_t cursor_ = 0;
+};
+
+class ParseState : public Cursor {
+public:
+    static constexpr bool records_failures = true;
+    using Cursor::Cursor;
+
     // Records a failed test at `position` that expected `item`: a further position replaces the
     // pending failure, an equal one adds the item, a nearer one is ignored.
-    void record(std::size_t position, ExpectedItem item);
+    void record(std::size_t position, ExpectedItem item) noexcept {
+        if (!pending_ || position > pending_->position) {
+            pending_.emplace();
+            pending_->position = position;
+            pending_->expected.add(item);
+        } else if (position == pending_->position) {
+            pending_->expected.add(item);
+        }
+    }
 
     [[nodiscard]] const std::optional<PendingFailure>& pending() const noexcept { return pending_; }
 
@@ -34,27 +61,43 @@ public:
     [[nodiscard]] ParseFailure failure() const;
 
 private:
+    template <class State>
     friend class LabelledRule;
-    std::string_view text_;
-    std::size_t cursor_ = 0;
     std::optional<PendingFailure> pending_;
 };
 
-// Bracket of a labelled rule. Construct on entry, call `finish` on every way out.
+class QuickState : public Cursor {
+public:
+    static constexpr bool records_failures = false;
+    using Cursor::Cursor;
+    void record(std::size_t, ExpectedItem) noexcept {}
+};
+
+// Bracket of a labelled rule. Construct on entry, call one of the finishing members on every way out.
+template <class State>
 class LabelledRule {
 public:
-    LabelledRule(ParseState& state, Label label) noexcept;
+    LabelledRule(State&, Label) noexcept {}
+    void finish() noexcept {}
+    void finish_failed_at_start(Label) noexcept {}
+};
+
+template <>
+class LabelledRule<ParseState> {
+public:
+    LabelledRule(ParseState& state, Label label) noexcept
+        : state_(state), held_(state.pending_), start_(state.cursor()), label_(label) {
+        state_.pending_.reset();
+    }
     LabelledRule(const LabelledRule&) = delete;
     LabelledRule& operator=(const LabelledRule&) = delete;
 
     // Puts the held-aside failure back and combines the body's own failure with it. A body
     // failure at the rule's start reads as the rule's label.
-    void finish();
+    void finish() noexcept;
     // The same, but whatever the body recorded is discarded: the rule's own failure is at its
     // start and reads `label`.
-    void finish_failed_at_start(Label label);
-
-    [[nodiscard]] std::size_t start() const noexcept { return start_; }
+    void finish_failed_at_start(Label label) noexcept;
 
 private:
     ParseState& state_;
@@ -63,21 +106,107 @@ private:
     Label label_;
 };
 
-// Token test: accepts exactly the ASCII character `c`.
-bool token(ParseState& state, char c);
+namespace detail {
+
+constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+constexpr bool is_part_character(char c) noexcept {
+    return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+}
+
+template <class State, class Test>
+bool identifier_test(State& state, Test test) {
+    if (!state.at_end()) {
+        const unicode::Decoded d = unicode::decode_at(state.text(), state.cursor());
+        if (test(d.code_point)) {
+            state.set_cursor(state.cursor() + d.length);
+            return true;
+        }
+    }
+    state.record(state.cursor(), ExpectedItem::of_label(Label::identifier));
+    return false;
+}
+
+}  // namespace detail
+
+// Token test: accepts exactly the character `c`, one of "v", ".", "-" and "+".
+template <class State>
+bool token(State& state, char c) {
+    if (!state.at_end() && state.text()[state.cursor()] == c) {
+        state.set_cursor(state.cursor() + 1);
+        return true;
+    }
+    if constexpr (State::records_failures)
+        state.record(state.cursor(), ExpectedItem::of_token(static_cast<unsigned char>(c)));
+    return false;
+}
+
 // End-of-input test.
-bool end_of_input(ParseState& state);
-// Identifier-start test (the low line or XID_Start) and identifier-continue test (XID_Continue).
-bool identifier_start(ParseState& state);
-bool identifier_continue(ParseState& state);
+template <class State>
+bool end_of_input(State& state) {
+    if (state.at_end()) return true;
+    state.record(state.cursor(), ExpectedItem::end_of_input());
+    return false;
+}
+
+// Identifier-start test: the low line or an XID_Start character.
+template <class State>
+bool identifier_start(State& state) {
+    return detail::identifier_test(state,
+                                   [](char32_t c) { return c == '_' || unicode::is_xid_start(c); });
+}
+
+// Identifier-continue test: an XID_Continue character.
+template <class State>
+bool identifier_continue(State& state) {
+    return detail::identifier_test(state, [](char32_t c) { return unicode::is_xid_continue(c); });
+}
 
 // Integer rule: one or more ASCII digits read as an unsigned 32-bit number, leading zeros allowed.
 // A run whose value exceeds 4294967295 fails at its start with the label
 // "integer no larger than 4294967295", so a number is never silently changed.
-[[nodiscard]] std::optional<std::uint32_t> integer(ParseState& state);
+template <class State>
+[[nodiscard]] std::optional<std::uint32_t> integer(State& state) {
+    LabelledRule<State> rule(state, Label::integer);
+    const std::string_view text = state.text();
+    const std::size_t start = state.cursor();
+    std::size_t at = start;
+    std::uint64_t value = 0;
+    bool too_large = false;
+    while (at < text.size() && detail::is_digit(text[at])) {
+        if (!too_large) {
+            value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
+            too_large = value > 0xFFFFFFFFu;
+        }
+        ++at;
+    }
+    state.set_cursor(at);
+    state.record(at, ExpectedItem::of_label(Label::digit));  // the digit test that ends the run
+    if (at == start) {
+        rule.finish();
+        return std::nullopt;
+    }
+    if (too_large) {
+        state.set_cursor(start);
+        rule.finish_failed_at_start(Label::integer_in_range);
+        return std::nullopt;
+    }
+    rule.finish();
+    return static_cast<std::uint32_t>(value);
+}
 
 // Part rule: one or more of 0-9, a-z, A-Z and '-'. Gives the bytes of the part.
-[[nodiscard]] std::optional<std::string_view> part(ParseState& state);
+template <class State>
+[[nodiscard]] std::optional<std::string_view> part(State& state) {
+    const std::string_view text = state.text();
+    const std::size_t start = state.cursor();
+    std::size_t at = start;
+    while (at < text.size() && detail::is_part_character(text[at])) ++at;
+    state.set_cursor(at);
+    state.record(at, ExpectedItem::of_label(Label::alphanumeric_or_hyphen));
+    if (at == start) return std::nullopt;
+    return text.substr(start, at - start);
+}
 
 // List rule: parts separated by single dots; never fails. A dot that no part follows is left unread.
 struct ListSpan {
@@ -88,6 +217,25 @@ struct ListSpan {
         return whole.substr(begin, end - begin);
     }
 };
-ListSpan list(ParseState& state);
+
+template <class State>
+ListSpan list(State& state) {
+    LabelledRule<State> rule(state, Label::dot_separated_list);
+    ListSpan span{state.cursor(), state.cursor(), 0};
+    if (part(state)) {
+        span.parts = 1;
+        span.end = state.cursor();
+        while (token(state, '.')) {
+            if (!part(state)) {
+                state.set_cursor(span.end);  // back onto the dot that no part follows
+                break;
+            }
+            ++span.parts;
+            span.end = state.cursor();
+        }
+    }
+    rule.finish();
+    return span;
+}
 
 }  // namespace vedra::version

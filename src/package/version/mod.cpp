@@ -1,5 +1,9 @@
 #include "mod.hpp"
 
+#include <optional>
+
+#include "fault.hpp"
+
 namespace vedra::version {
 
 std::string_view source_name(Kind kind) noexcept {
@@ -21,15 +25,27 @@ void write_debug(std::string& out, const Version& v) {
     std::visit([&](const auto& held) { write_debug(out, held); }, v.value);
 }
 
-Parsed<Version> parse_version(std::string_view text) {
-    // One state for all three alternatives: only the cursor goes back between them, so the
-    // failure record gathers what each of them expected at the furthest position.
-    ParseState state(text);
+namespace {
+
+// The three alternatives in order on one state: only the cursor goes back between them, so a
+// recording state gathers what each of them expected at the furthest position.
+template <class State>
+std::optional<Version> try_alternatives(State& state) {
     if (SemVer semver; parse_semver_on(state, semver)) return Version{std::move(semver)};
     state.set_cursor(0);
     if (DotSeparated dotted; parse_dot_separated_on(state, dotted)) return Version{std::move(dotted)};
     state.set_cursor(0);
     if (Other other; parse_other_on(state, other)) return Version{std::move(other)};
+    return std::nullopt;
+}
+
+}  // namespace
+
+Parsed<Version> parse_version(std::string_view text) {
+    QuickState quick(text);
+    if (std::optional<Version> value = try_alternatives(quick)) return std::move(*value);
+    ParseState state(text);
+    if (try_alternatives(state)) fault("the recording pass accepted what the quick pass refused");
     return state.failure();
 }
 

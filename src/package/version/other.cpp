@@ -1,5 +1,7 @@
 #include "other.hpp"
 
+#include "fault.hpp"
+
 #include "text.hpp"
 
 namespace vedra::version {
@@ -12,7 +14,8 @@ void write_debug(std::string& out, const Other& v) {
     out += " }";
 }
 
-bool parse_other_on(ParseState& state, Other& out) {
+template <class State>
+bool parse_other_on(State& state, Other& out) {
     const std::size_t start = state.cursor();
     if (!identifier_start(state)) return false;
     while (identifier_continue(state)) {
@@ -22,10 +25,14 @@ bool parse_other_on(ParseState& state, Other& out) {
     return true;
 }
 
+template bool parse_other_on(ParseState&, Other&);
+template bool parse_other_on(QuickState&, Other&);
+
 Parsed<Other> parse_other(std::string_view text) {
-    ParseState state(text);
     Other value;
-    if (parse_other_on(state, value)) return value;
+    if (QuickState quick(text); parse_other_on(quick, value)) return value;
+    ParseState state(text);
+    if (parse_other_on(state, value)) fault("the recording pass accepted what the quick pass refused");
     return state.failure();
 }
 

@@ -1,5 +1,7 @@
 #include "semver.hpp"
 
+#include "fault.hpp"
+
 #include <charconv>
 
 namespace vedra::version {
@@ -59,7 +61,8 @@ void write_debug(std::string& out, const SemVer& v) {
     out += " }";
 }
 
-bool parse_semver_on(ParseState& state, SemVer& out) {
+template <class State>
+bool parse_semver_on(State& state, SemVer& out) {
     token(state, 'v');  // optional prefix
     const auto major = integer(state);
     if (!major || !token(state, '.')) return false;
@@ -78,16 +81,19 @@ bool parse_semver_on(ParseState& state, SemVer& out) {
     out.major = *major;
     out.minor = *minor;
     out.patch = *patch;
-    out.rc = rc ? OptionalTextList(TextList::split(rc->text(state.text()), '.')) : OptionalTextList();
-    out.meta =
-        meta ? OptionalTextList(TextList::split(meta->text(state.text()), '.')) : OptionalTextList();
+    if (rc) out.rc = TextList::split(rc->text(state.text()), '.');
+    if (meta) out.meta = TextList::split(meta->text(state.text()), '.');
     return true;
 }
 
+template bool parse_semver_on(ParseState&, SemVer&);
+template bool parse_semver_on(QuickState&, SemVer&);
+
 Parsed<SemVer> parse_semver(std::string_view text) {
-    ParseState state(text);
     SemVer value;
-    if (parse_semver_on(state, value)) return value;
+    if (QuickState quick(text); parse_semver_on(quick, value)) return value;
+    ParseState state(text);
+    if (parse_semver_on(state, value)) fault("the recording pass accepted what the quick pass refused");
     return state.failure();
 }
 

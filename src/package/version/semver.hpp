@@ -31,7 +31,9 @@ void write_text(std::string& out, const SemVer& v);   // 1.0.0-alpha.1+build
 void write_debug(std::string& out, const SemVer& v);  // SemVer { major: 1, ... }
 
 [[nodiscard]] Parsed<SemVer> parse_semver(std::string_view text);
-// The grammar run on a caller's state, through the end-of-input test.
-[[nodiscard]] bool parse_semver_on(ParseState& state, SemVer& out);
+// The grammar run on a caller's state (a ParseState or a QuickState), through the end-of-input
+// test. `out` is a default value on entry and holds the parsed value on success.
+template <class State>
+[[nodiscard]] bool parse_semver_on(State& state, SemVer& out);
 
 }  // namespace vedra::version

@@ -75,8 +75,6 @@ TextList& TextList::operator=(TextList&& other) noexcept {
     return *this;
 }
 
-TextList::~TextList() { release(); }
-
 void TextList::release() noexcept {
     if (block_ != nullptr && block_ != &empty_block) ::operator delete(block_);
     block_ = &empty_block;

@@ -29,7 +29,9 @@ public:
     TextList(TextList&& other) noexcept;
     TextList& operator=(const TextList& other);
     TextList& operator=(TextList&& other) noexcept;
-    ~TextList();
+    ~TextList() {
+        if (block_ != nullptr) release();
+    }
 
     // Splits `joined` at every `separator`; "a.b" gives a and b. Meant for texts whose pieces cannot
     // hold the separator themselves, such as a list the grammar has just read.
