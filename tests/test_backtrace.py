@@ -2,76 +2,19 @@
 VEDRA_BACKTRACE, decided once per process. Each case runs in a fresh process whose environment
 holds only what it sets."""
 
-import json
-import os
 import re
-import subprocess
-import sys
-import textwrap
 
 import pytest
 
-import vedra
-
-MODULE_DIR = os.path.dirname(os.path.abspath(vedra.__file__))
-
-REPORT_1X3 = (
-    "Error: \n"
-    "   ╭─[ vedra::package::version::semver::SemVer:1:3 ]\n"
-    "   │\n"
-    " 1 │ 1.x.3\n"
-    "   │   ┬  \n"
-    "   │   ╰── found 'x' expected integer\n"
-    "───╯\n"
-)
+from reports import WORKED_1_X_3
 
 HEADER = "\n\nStack backtrace:\n"
 
-CHILD_PRELUDE = """
-import json, os, sys
-import vedra
-V = vedra.package.version
-out = []
-def message(cls, text):
-    try:
-        cls(text)
-    except RuntimeError as e:
-        assert e.__cause__ is None
-        return str(e)
-    raise AssertionError("accepted: %r" % (text,))
-"""
 
-CHILD_EPILOGUE = """
-with open(sys.argv[1], "w", encoding="utf-8") as f:
-    json.dump(out, f)
-"""
+ONE = "out.append(report(V.SemVer, '1.x.3'))"
 
 
-@pytest.fixture
-def run_child(tmp_path):
-    results_file = tmp_path / "out.json"
-
-    def run(body, env):
-        full_env = {"PYTHONPATH": MODULE_DIR}
-        full_env.update(env)
-        proc = subprocess.run(
-            [sys.executable, "-c", CHILD_PRELUDE + textwrap.dedent(body) + CHILD_EPILOGUE,
-             str(results_file)],
-            env=full_env,
-            stdin=subprocess.DEVNULL,
-            capture_output=True,
-            timeout=60,
-        )
-        assert proc.returncode == 0, proc.stderr.decode(errors="replace")
-        return json.loads(results_file.read_text(encoding="utf-8"))
-
-    return run
-
-
-ONE = "out.append(message(V.SemVer, '1.x.3'))"
-
-
-def assert_with_backtrace(msg, report=REPORT_1X3):
+def assert_with_backtrace(msg, report=WORKED_1_X_3):
     assert msg.startswith(report + HEADER), msg[: len(report) + 40]
     listing = msg[len(report + HEADER):]
     assert listing.strip() != ""
@@ -101,23 +44,23 @@ CAPTURE = [
     "env, captured", [c[1:] for c in CAPTURE], ids=[c[0] for c in CAPTURE]
 )
 def test_capture_decision(run_child, env, captured):
-    [msg] = run_child(ONE, env)
+    [msg] = run_child(ONE, env).out
     if captured:
         assert_with_backtrace(msg)
     else:
-        assert msg == REPORT_1X3
+        assert msg == WORKED_1_X_3
 
 
 def test_every_kind_carries_the_section_when_on(run_child):
     body = """
-    out.append(message(V.SemVer, '1.x.3'))
-    out.append(message(V.DotSeparated, '1..2'))
-    out.append(message(V.Other, '1a'))
-    out.append(message(V.Version, '1.2.3 '))
+    out.append(report(V.SemVer, '1.x.3'))
+    out.append(report(V.DotSeparated, '1..2'))
+    out.append(report(V.Other, '1a'))
+    out.append(report(V.Version, '1.2.3 '))
     """
-    plain = run_child(body, {})
-    captured = run_child(body, {"VEDRA_BACKTRACE": "1"})
-    assert plain[0] == REPORT_1X3
+    plain = run_child(body, {}).out
+    captured = run_child(body, {"VEDRA_BACKTRACE": "1"}).out
+    assert plain[0] == WORKED_1_X_3
     for report, msg in zip(plain, captured):
         assert "Stack backtrace" not in report
         assert_with_backtrace(msg, report)
@@ -127,30 +70,30 @@ def test_decision_is_read_at_the_first_parse_failure(run_child):
     body = """
     V.SemVer('1.2.3')
     os.environ['VEDRA_BACKTRACE'] = '1'
-    out.append(message(V.SemVer, '1.x.3'))
+    out.append(report(V.SemVer, '1.x.3'))
     """
-    [msg] = run_child(body, {})
+    [msg] = run_child(body, {}).out
     assert_with_backtrace(msg)
 
 
 def test_decision_is_kept_once_made_off(run_child):
     body = """
-    out.append(message(V.SemVer, '1.x.3'))
+    out.append(report(V.SemVer, '1.x.3'))
     os.environ['VEDRA_BACKTRACE'] = '1'
     os.environ['VEDRA_LIB_BACKTRACE'] = '1'
-    out.append(message(V.SemVer, '1.x.3'))
+    out.append(report(V.SemVer, '1.x.3'))
     """
-    assert run_child(body, {}) == [REPORT_1X3, REPORT_1X3]
+    assert run_child(body, {}).out == [WORKED_1_X_3, WORKED_1_X_3]
 
 
 def test_decision_is_kept_once_made_on(run_child):
     body = """
-    out.append(message(V.SemVer, '1.x.3'))
+    out.append(report(V.SemVer, '1.x.3'))
     os.environ['VEDRA_LIB_BACKTRACE'] = '0'
     os.environ['VEDRA_BACKTRACE'] = '0'
-    out.append(message(V.SemVer, '1.x.3'))
+    out.append(report(V.SemVer, '1.x.3'))
     """
-    first, second = run_child(body, {"VEDRA_LIB_BACKTRACE": "1"})
+    first, second = run_child(body, {"VEDRA_LIB_BACKTRACE": "1"}).out
     assert_with_backtrace(first)
     assert_with_backtrace(second)
 
@@ -166,16 +109,16 @@ def test_backtrace_does_not_touch_other_errors(run_child):
     except TypeError as e:
         out.append(str(e))
     """
-    assert run_child(body, {"VEDRA_BACKTRACE": "1"}) == [
+    assert run_child(body, {"VEDRA_BACKTRACE": "1"}).out == [
         "out of range integral type conversion attempted",
         "Cannot construct Version from type 'int'",
     ]
 
 
 def test_coloured_report_is_followed_by_the_section(run_child):
-    [msg] = run_child(ONE, {"CLICOLOR_FORCE": "1", "VEDRA_BACKTRACE": "1"})
+    [msg] = run_child(ONE, {"CLICOLOR_FORCE": "1", "VEDRA_BACKTRACE": "1"}).out
     report, header, listing = msg.partition(HEADER)
     assert header == HEADER
     assert "\x1b[" in report
-    assert re.sub("\x1b\\[[0-9;]*m", "", report) == REPORT_1X3
+    assert re.sub("\x1b\\[[0-9;]*m", "", report) == WORKED_1_X_3
     assert listing.strip() != "" and listing == listing.rstrip()

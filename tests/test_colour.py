@@ -1,18 +1,11 @@
 """Report colour: decided once per process from the environment and whether standard error is a
 terminal. Every case runs in a fresh process with an environment that holds only what it sets."""
 
-import json
-import os
 import re
-import subprocess
-import sys
-import textwrap
 
 import pytest
 
-import vedra
-
-MODULE_DIR = os.path.dirname(os.path.abspath(vedra.__file__))
+from reports import WORKED_1_X_3
 
 SGR = re.compile("\x1b\\[[0-9;]*m")
 
@@ -24,16 +17,6 @@ def paint(code, element):
 def p(index, element):
     return paint(f"38;5;{index}", element)
 
-
-PLAIN_1X3 = (
-    "Error: \n"
-    "   ╭─[ vedra::package::version::semver::SemVer:1:3 ]\n"
-    "   │\n"
-    " 1 │ 1.x.3\n"
-    "   │   ┬  \n"
-    "   │   ╰── found 'x' expected integer\n"
-    "───╯\n"
-)
 
 COLOURED_1X3 = (
     paint("31", "Error:") + " \n"
@@ -73,70 +56,11 @@ COLOURED_TAB = (
     + p(246, "───╯") + "\n"
 )
 
-CHILD_PRELUDE = """
-import json, os, sys
-import vedra
-V = vedra.package.version
-out = []
-def report(cls, text):
-    try:
-        cls(text)
-    except RuntimeError as e:
-        return str(e)
-    raise AssertionError("accepted: %r" % (text,))
-"""
-
-CHILD_EPILOGUE = """
-with open(sys.argv[1], "w", encoding="utf-8") as f:
-    json.dump(out, f)
-"""
-
-
-@pytest.fixture
-def run_child(tmp_path):
-    """run_child(body, env, stderr_tty=..., stdout_tty=...) -> the list `out` the body filled."""
-    results_file = tmp_path / "out.json"
-
-    def run(body, env, *, stderr_tty, stdout_tty=False):
-        full_env = {"PYTHONPATH": MODULE_DIR}
-        full_env.update(env)
-        script = CHILD_PRELUDE + textwrap.dedent(body) + CHILD_EPILOGUE
-        opened = []
-        try:
-            if stderr_tty:
-                master, slave = os.openpty()
-                opened += [master, slave]
-                stderr = slave
-            else:
-                stderr = subprocess.PIPE
-            if stdout_tty:
-                master, slave = os.openpty()
-                opened += [master, slave]
-                stdout = slave
-            else:
-                stdout = subprocess.PIPE
-            proc = subprocess.run(
-                [sys.executable, "-c", script, str(results_file)],
-                env=full_env,
-                stdin=subprocess.DEVNULL,
-                stdout=stdout,
-                stderr=stderr,
-                timeout=60,
-            )
-        finally:
-            for fd in opened:
-                os.close(fd)
-        assert proc.returncode == 0, proc.stderr
-        return json.loads(results_file.read_text(encoding="utf-8"))
-
-    return run
-
-
 ONE_REPORT = "out.append(report(V.SemVer, '1.x.3'))"
 
 
 def test_terminal_and_term_give_the_coloured_worked_example(run_child):
-    [msg] = run_child(ONE_REPORT, {"TERM": "xterm"}, stderr_tty=True)
+    [msg] = run_child(ONE_REPORT, {"TERM": "xterm"}, stderr_tty=True).out
     assert msg == COLOURED_1X3
     assert msg.encode("utf-8").startswith(b"\x1b[31mError:\x1b[0m \n")
     assert msg.encode("utf-8").endswith(
@@ -149,7 +73,7 @@ def test_coloured_empty_span_and_tab(run_child):
     out.append(report(V.SemVer, '1.2'))
     out.append(report(V.DotSeparated, 'a\\tb'))
     """
-    empty_span, tab = run_child(body, {"TERM": "xterm-256color"}, stderr_tty=True)
+    empty_span, tab = run_child(body, {"TERM": "xterm-256color"}, stderr_tty=True).out
     assert empty_span == COLOURED_1_2
     assert tab == COLOURED_TAB
 
@@ -162,8 +86,8 @@ def test_coloured_text_is_the_plain_text_plus_sequences(run_child):
     body = "".join(
         f"out.append([report(V.{cls}, {text!r}), {text!r}, {cls!r}])\n" for cls, text in cases
     )
-    coloured = run_child(body, {"CLICOLOR_FORCE": "1"}, stderr_tty=False)
-    plain = run_child(body, {}, stderr_tty=False)
+    coloured = run_child(body, {"CLICOLOR_FORCE": "1"}, stderr_tty=False).out
+    plain = run_child(body, {}, stderr_tty=False).out
     for (c, text, cls), (pl, _, _) in zip(coloured, plain):
         assert SGR.search(pl) is None, (cls, text)
         assert SGR.search(c) is not None, (cls, text)
@@ -176,7 +100,7 @@ def test_every_report_starts_the_label_colours_afresh(run_child):
     out.append(report(V.Version, ' '))
     out.append(report(V.SemVer, '1.x.3'))
     """
-    first, other, again = run_child(body, {"CLICOLOR_FORCE": "1"}, stderr_tty=False)
+    first, other, again = run_child(body, {"CLICOLOR_FORCE": "1"}, stderr_tty=False).out
     assert first == again == COLOURED_1X3
     assert p(201, "┬") in other
     assert "38;5;155" not in other
@@ -217,8 +141,8 @@ DECISIONS = [
     ids=[d[0] for d in DECISIONS],
 )
 def test_colour_decision(run_child, env, stderr_tty, stdout_tty, coloured):
-    [msg] = run_child(ONE_REPORT, env, stderr_tty=stderr_tty, stdout_tty=stdout_tty)
-    assert msg == (COLOURED_1X3 if coloured else PLAIN_1X3)
+    [msg] = run_child(ONE_REPORT, env, stderr_tty=stderr_tty, stdout_tty=stdout_tty).out
+    assert msg == (COLOURED_1X3 if coloured else WORKED_1_X_3)
 
 
 def test_decision_is_kept_after_the_first_report_coloured(run_child):
@@ -231,7 +155,7 @@ def test_decision_is_kept_after_the_first_report_coloured(run_child):
     out.append(report(V.SemVer, '1.x.3'))
     out.append(report(V.Other, '1.x.3'))
     """
-    first, second, third = run_child(body, {"TERM": "xterm"}, stderr_tty=True)
+    first, second, third = run_child(body, {"TERM": "xterm"}, stderr_tty=True).out
     assert first == second == COLOURED_1X3
     assert SGR.search(third)
 
@@ -242,7 +166,7 @@ def test_decision_is_kept_after_the_first_report_plain(run_child):
     os.environ['CLICOLOR_FORCE'] = '1'
     out.append(report(V.SemVer, '1.x.3'))
     """
-    assert run_child(body, {}, stderr_tty=False) == [PLAIN_1X3, PLAIN_1X3]
+    assert run_child(body, {}, stderr_tty=False).out == [WORKED_1_X_3, WORKED_1_X_3]
 
 
 def test_decision_is_made_at_the_first_report_not_at_import(run_child):
@@ -250,7 +174,7 @@ def test_decision_is_made_at_the_first_report_not_at_import(run_child):
     os.environ['CLICOLOR_FORCE'] = '1'
     out.append(report(V.SemVer, '1.x.3'))
     """
-    assert run_child(body, {}, stderr_tty=False) == [COLOURED_1X3]
+    assert run_child(body, {}, stderr_tty=False).out == [COLOURED_1X3]
 
 
 def test_accepted_texts_do_not_make_the_decision(run_child):
@@ -259,7 +183,7 @@ def test_accepted_texts_do_not_make_the_decision(run_child):
     os.environ['CLICOLOR_FORCE'] = '1'
     out.append(report(V.SemVer, '1.x.3'))
     """
-    assert run_child(body, {}, stderr_tty=False) == [COLOURED_1X3]
+    assert run_child(body, {}, stderr_tty=False).out == [COLOURED_1X3]
 
 
 def test_threads_all_see_one_answer(run_child):
@@ -273,5 +197,5 @@ def test_threads_all_see_one_answer(run_child):
     for t in threads: t.start()
     for t in threads: t.join()
     """
-    results = run_child(body, {"TERM": "xterm"}, stderr_tty=True)
+    results = run_child(body, {"TERM": "xterm"}, stderr_tty=True).out
     assert results == [COLOURED_1X3] * 6

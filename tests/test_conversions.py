@@ -2,10 +2,12 @@
 
 import operator
 import os
+import re
 
 import pytest
 
 import vedra
+from support import internal_fault
 
 version = vedra.package.version
 Version = version.Version
@@ -17,6 +19,11 @@ OUT_OF_RANGE = "out of range integral type conversion attempted"
 NOT_BOTH = "Constructor expects *args or **kwargs, but not both"
 NOT_A_VEC = "Can't extract `str` to `Vec`"
 LONG_OVERFLOW = "Python int too large to convert to C long"
+
+
+def case_id(value):
+    """A test id for a parameter: its repr without the memory address that changes every run."""
+    return re.sub(r" (object )?at 0x[0-9a-f]+", "", repr(value))
 
 
 class Holder:
@@ -116,13 +123,7 @@ def test_empty_mapping_alone_takes_the_keyword_form():
 )
 def test_several_positional_arguments_are_an_internal_fault(capfd, call):
     capfd.readouterr()
-    with pytest.raises(BaseException) as caught:
-        call()
-    fault = caught.value
-    cls = type(fault)
-    assert cls.__name__ == "InternalFault"
-    assert cls.__bases__ == (BaseException,)
-    assert not isinstance(fault, Exception)
+    fault = internal_fault(call)
     assert str(fault) == "not yet implemented"
     assert fault.args == ("not yet implemented",)
     err = capfd.readouterr().err
@@ -183,7 +184,7 @@ KEYWORD_ERRORS = [
 @pytest.mark.parametrize(
     "keywords, error, message",
     KEYWORD_ERRORS,
-    ids=[",".join(f"{k}={v!r}" for k, v in row[0].items()) for row in KEYWORD_ERRORS],
+    ids=[",".join(f"{k}={case_id(v)}" for k, v in row[0].items()) for row in KEYWORD_ERRORS],
 )
 def test_keyword_errors_in_order_of_precedence(keywords, error, message):
     with pytest.raises(error) as caught:
@@ -211,7 +212,7 @@ NUMBERS_ACCEPTED = [
 
 
 @pytest.mark.parametrize(
-    "value, stored", NUMBERS_ACCEPTED, ids=[repr(v) for v, _ in NUMBERS_ACCEPTED]
+    "value, stored", NUMBERS_ACCEPTED, ids=[case_id(v) for v, _ in NUMBERS_ACCEPTED]
 )
 @pytest.mark.parametrize("field", ["major", "minor", "patch"])
 def test_number_conversion_accepts(field, value, stored):
@@ -245,7 +246,7 @@ NUMBERS_REFUSED = [
 
 
 @pytest.mark.parametrize(
-    "value, error, message", NUMBERS_REFUSED, ids=[repr(row[0]) for row in NUMBERS_REFUSED]
+    "value, error, message", NUMBERS_REFUSED, ids=[case_id(row[0]) for row in NUMBERS_REFUSED]
 )
 def test_number_conversion_refuses(value, error, message):
     with pytest.raises(error) as caught:
@@ -308,7 +309,7 @@ LISTS_ACCEPTED = [
 
 
 @pytest.mark.parametrize(
-    "value, stored", LISTS_ACCEPTED, ids=[repr(v) for v, _ in LISTS_ACCEPTED]
+    "value, stored", LISTS_ACCEPTED, ids=[case_id(v) for v, _ in LISTS_ACCEPTED]
 )
 @pytest.mark.parametrize("field", ["rc", "meta"])
 def test_list_conversion_accepts(field, value, stored):
@@ -340,7 +341,7 @@ LISTS_REFUSED = [
 
 
 @pytest.mark.parametrize(
-    "value, error, message", LISTS_REFUSED, ids=[repr(row[0]) for row in LISTS_REFUSED]
+    "value, error, message", LISTS_REFUSED, ids=[case_id(row[0]) for row in LISTS_REFUSED]
 )
 @pytest.mark.parametrize("field", ["rc", "meta"])
 def test_list_conversion_refuses(field, value, error, message):
@@ -462,7 +463,7 @@ SETTER_ERRORS = [
 @pytest.mark.parametrize(
     "name, value, error, message",
     SETTER_ERRORS,
-    ids=[f"{row[0]}={row[1]!r}" for row in SETTER_ERRORS],
+    ids=[f"{row[0]}={case_id(row[1])}" for row in SETTER_ERRORS],
 )
 def test_failed_setter_keeps_the_old_value(s, name, value, error, message):
     before = snapshot(s)

@@ -1,88 +1,13 @@
 """DotSeparated: the dot-separated grammar, its parse reports, and the Python class."""
 
-import unicodedata
-
 import pytest
 
 import vedra
+from reports import plain_report, refusal
+from support import Outer, Text, internal_fault
 
 V = vedra.package.version
 DotSeparated = V.DotSeparated
-
-SOURCE = "vedra::package::version::dot_separated::DotSeparated"
-
-
-def _width(ch, index):
-    if ch == "\t":
-        return 4 - index % 4
-    if ch.isspace():
-        return 1
-    if unicodedata.category(ch) in ("Mn", "Me", "Cf"):
-        return 0
-    if unicodedata.east_asian_width(ch) in ("W", "F"):
-        return 2
-    return 1
-
-
-def expected_report(source, text, start, end, message):
-    """The plain report for a one-line `text` failing over characters start..end."""
-    shown = text.rstrip()
-    line = "".join(
-        " " * _width(c, i) if c.isspace() else c for i, c in enumerate(shown)
-    )
-    anchor = (start + end) // 2 if end > start else start
-    mark, under = [], []
-    for col in range(end + 2):
-        width = _width(text[col], col) if col < len(text) else 1
-        if width == 0:
-            continue
-        if col == anchor:
-            first, tail = ("┬", "─") if end > start else ("│", " ")
-        elif start <= col < end:
-            first, tail = "─", "─"
-        else:
-            first, tail = " ", " "
-        mark.append(first + tail * (width - 1))
-        if col < anchor:
-            under.append(" " * width)
-        elif col == anchor:
-            under.append("╰" + "─" * (width - 1))
-        else:
-            under.append("─" * width)
-    return (
-        "Error: \n"
-        f"   ╭─[ {source}:1:{start + 1} ]\n"
-        "   │\n"
-        f" 1 │ {line}\n"
-        f"   │ {''.join(mark)}\n"
-        f"   │ {''.join(under)} {message}\n"
-        "───╯\n"
-    )
-
-
-def refusal(cls, text):
-    with pytest.raises(RuntimeError) as info:
-        cls(text)
-    assert info.value.__cause__ is None
-    return str(info.value)
-
-
-def internal_fault(call):
-    """Runs `call`, which must fail with the module's internal fault; returns the exception."""
-    with pytest.raises(BaseException) as info:
-        call()
-    assert not isinstance(info.value, Exception)
-    assert not isinstance(info.value, (KeyboardInterrupt, SystemExit, GeneratorExit))
-    return info.value
-
-
-class Outer:
-    class Inner:
-        pass
-
-
-class Text(str):
-    pass
 
 
 # --- grammar: accepted texts -------------------------------------------------------------------
@@ -156,11 +81,11 @@ REFUSED = [
     "text, start, end, message", REFUSED, ids=[repr(r[0]) for r in REFUSED]
 )
 def test_refused_texts_raise_the_report(text, start, end, message):
-    assert refusal(DotSeparated, text) == expected_report(SOURCE, text, start, end, message)
+    assert refusal(DotSeparated, text) == plain_report("DotSeparated", text, start, end, message)
 
 
 def test_refused_empty_part_report_exactly():
-    # Spelled out once in full, independent of the helper above.
+    # Spelled out once in full, independent of plain_report.
     assert refusal(DotSeparated, "1..2") == (
         "Error: \n"
         "   ╭─[ vedra::package::version::dot_separated::DotSeparated:1:3 ]\n"

@@ -1,33 +1,15 @@
 """The module functions: test_function's line on standard output, and init_tracing once per process."""
 
 import io
-import json
-import os
-import subprocess
 import sys
-import textwrap
 
 import pytest
 
 import vedra
+from support import Outer, run_python
 
 V = vedra.package.version
 Version = V.Version
-
-MODULE_DIR = os.path.dirname(os.path.abspath(vedra.__file__))
-
-
-def run_python(code, env=None, args=(), timeout=60):
-    """Runs `code` in a fresh interpreter whose environment holds only `env` and the module path."""
-    full_env = {"PYTHONPATH": MODULE_DIR}
-    full_env.update(env or {})
-    return subprocess.run(
-        [sys.executable, "-c", textwrap.dedent(code), *args],
-        env=full_env,
-        capture_output=True,
-        timeout=timeout,
-        stdin=subprocess.DEVNULL,
-    )
 
 
 # --- test_function -----------------------------------------------------------------------------
@@ -140,11 +122,6 @@ def test_argument_binding_messages(args, kwargs, message, capfd):
     assert capfd.readouterr().out == ""
 
 
-class Outer:
-    class Inner:
-        pass
-
-
 @pytest.mark.parametrize(
     "arg, name",
     [
@@ -175,37 +152,29 @@ def test_argument_must_be_a_version(arg, name, by_keyword, capfd):
 ALREADY_SET = "a global default trace dispatcher has already been set"
 
 
+# Lets the code call `attempt(...)`, which calls init_tracing and records the outcome in `out`.
+TRACING_PRELUDE = """
+import threading
+def attempt(*args, **kwargs):
+    try:
+        r = vedra.init_tracing(*args, **kwargs)
+    except Exception as e:
+        out.append([type(e).__name__, str(e)])
+    else:
+        out.append(["returned", repr(r)])
+"""
+
+
 @pytest.fixture
-def run_tracing(tmp_path):
-    """Runs `code` in a fresh process; `attempt(...)` calls init_tracing and records the outcome."""
-    results_file = tmp_path / "results.json"
+def run_tracing(run_child):
+    """Runs `code` in a fresh process after TRACING_PRELUDE; returns its standard output and the
+    outcomes that `attempt` recorded."""
 
     def run(code, env=None):
-        result = run_python(_tracing_script(code), env=env, args=[str(results_file)])
-        assert result.returncode == 0, result.stderr.decode(errors="replace")
-        return result.stdout, json.loads(results_file.read_text())
+        child = run_child(code, env, prelude=TRACING_PRELUDE)
+        return child.stdout, child.out
 
     return run
-
-
-def _tracing_script(code):
-    prelude = """
-        import json, os, sys, threading
-        import vedra
-        results = []
-        def attempt(*args, **kwargs):
-            try:
-                r = vedra.init_tracing(*args, **kwargs)
-            except Exception as e:
-                results.append([type(e).__name__, str(e)])
-            else:
-                results.append(["returned", repr(r)])
-    """
-    epilogue = """
-        with open(sys.argv[1], "w") as f:
-            json.dump(results, f)
-    """
-    return textwrap.dedent(prelude) + textwrap.dedent(code) + textwrap.dedent(epilogue)
 
 
 @pytest.mark.parametrize(

@@ -1,87 +1,13 @@
 """Other: the identifier grammar, its parse reports, and the Python class."""
 
-import unicodedata
-
 import pytest
 
 import vedra
+from reports import plain_report, refusal
+from support import Outer, Text, internal_fault
 
 V = vedra.package.version
 Other = V.Other
-
-SOURCE = "vedra::package::version::other::Other"
-
-
-def _width(ch, index):
-    if ch == "\t":
-        return 4 - index % 4
-    if ch.isspace():
-        return 1
-    if unicodedata.category(ch) in ("Mn", "Me", "Cf"):
-        return 0
-    if unicodedata.east_asian_width(ch) in ("W", "F"):
-        return 2
-    return 1
-
-
-def expected_report(source, text, start, end, message):
-    """The plain report for a one-line `text` failing over characters start..end."""
-    shown = text.rstrip()
-    line = "".join(
-        " " * _width(c, i) if c.isspace() else c for i, c in enumerate(shown)
-    )
-    anchor = (start + end) // 2 if end > start else start
-    mark, under = [], []
-    for col in range(end + 2):
-        width = _width(text[col], col) if col < len(text) else 1
-        if width == 0:
-            continue
-        if col == anchor:
-            first, tail = ("┬", "─") if end > start else ("│", " ")
-        elif start <= col < end:
-            first, tail = "─", "─"
-        else:
-            first, tail = " ", " "
-        mark.append(first + tail * (width - 1))
-        if col < anchor:
-            under.append(" " * width)
-        elif col == anchor:
-            under.append("╰" + "─" * (width - 1))
-        else:
-            under.append("─" * width)
-    return (
-        "Error: \n"
-        f"   ╭─[ {source}:1:{start + 1} ]\n"
-        "   │\n"
-        f" 1 │ {line}\n"
-        f"   │ {''.join(mark)}\n"
-        f"   │ {''.join(under)} {message}\n"
-        "───╯\n"
-    )
-
-
-def refusal(text):
-    with pytest.raises(RuntimeError) as info:
-        Other(text)
-    assert info.value.__cause__ is None
-    return str(info.value)
-
-
-def internal_fault(call):
-    with pytest.raises(BaseException) as info:
-        call()
-    assert not isinstance(info.value, Exception)
-    assert not isinstance(info.value, (KeyboardInterrupt, SystemExit, GeneratorExit))
-    return info.value
-
-
-class Outer:
-    class Inner:
-        pass
-
-
-class Text(str):
-    pass
 
 
 # --- grammar: accepted identifiers -------------------------------------------------------------
@@ -162,12 +88,12 @@ REFUSED = [
     "text, start, end, message", REFUSED, ids=[ascii(r[0]) for r in REFUSED]
 )
 def test_refused_texts_raise_the_report(text, start, end, message):
-    assert refusal(text) == expected_report(SOURCE, text, start, end, message)
+    assert refusal(Other, text) == plain_report("Other", text, start, end, message)
 
 
 def test_emoji_after_a_letter_exact_report():
     # The emoji takes four bytes and two columns; the reference names character column 2.
-    assert refusal("a\U0001F600") == (
+    assert refusal(Other, "a\U0001F600") == (
         "Error: \n"
         "   ╭─[ vedra::package::version::other::Other:1:2 ]\n"
         "   │\n"
@@ -180,7 +106,7 @@ def test_emoji_after_a_letter_exact_report():
 
 @pytest.mark.parametrize("text", ["\u200ca", "\u200da", "\u0e33", "\uff9e", "\u0301a"], ids=ascii)
 def test_continue_only_characters_cannot_start(text):
-    report = refusal(text)
+    report = refusal(Other, text)
     assert report.startswith("Error: \n   ╭─[ vedra::package::version::other::Other:1:1 ]\n")
     assert f" found '{text[0]}' expected identifier\n" in report
 

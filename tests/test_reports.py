@@ -3,6 +3,7 @@
 import pytest
 
 import vedra
+from reports import SOURCE_NAMES, WORKED_1_2, WORKED_1_X_3, plain_report, refusal
 
 version = vedra.package.version
 Version = version.Version
@@ -11,52 +12,24 @@ DotSeparated = version.DotSeparated
 Other = version.Other
 
 
-def report_of(cls, text):
-    with pytest.raises(RuntimeError) as caught:
-        cls(text)
-    assert type(caught.value) is RuntimeError
-    assert len(caught.value.args) == 1
-    return caught.value.args[0]
-
-
 def lines(*rows):
     return "".join(row + "\n" for row in rows)
 
 
-SEMVER = "vedra::package::version::semver::SemVer"
-OTHER = "vedra::package::version::other::Other"
+SEMVER = SOURCE_NAMES["SemVer"]
+OTHER = SOURCE_NAMES["Other"]
 AFTER_PATCH = "digit, '-', '+', or end of input"
-
-WORKED_1_X_3 = (
-    "Error: \n"
-    "   ╭─[ vedra::package::version::semver::SemVer:1:3 ]\n"
-    "   │\n"
-    " 1 │ 1.x.3\n"
-    "   │   ┬  \n"
-    "   │   ╰── found 'x' expected integer\n"
-    "───╯\n"
-)
-
-WORKED_1_2 = (
-    "Error: \n"
-    "   ╭─[ vedra::package::version::semver::SemVer:1:4 ]\n"
-    "   │\n"
-    " 1 │ 1.2\n"
-    "   │    │ \n"
-    "   │    ╰─ found end of input expected digit, or '.'\n"
-    "───╯\n"
-)
 
 
 def test_worked_report_for_a_character():
-    assert report_of(SemVer, "1.x.3") == WORKED_1_X_3
+    assert refusal(SemVer, "1.x.3") == WORKED_1_X_3
 
 
 def test_worked_report_for_the_end_of_the_text():
-    assert report_of(SemVer, "1.2") == WORKED_1_2
+    assert refusal(SemVer, "1.2") == WORKED_1_2
 
 
-def test_plain_report_helper_agrees_with_the_worked_reports(plain_report):
+def test_plain_report_helper_agrees_with_the_worked_reports():
     assert plain_report("SemVer", "1.x.3", 2, 3, "found 'x' expected integer") == WORKED_1_X_3
     assert plain_report("SemVer", "1.2", 3, 3, "found end of input expected digit, or '.'") == WORKED_1_2
 
@@ -72,10 +45,10 @@ def test_exception_carries_no_cause_or_context():
 
 
 def test_report_does_not_depend_on_earlier_reports():
-    first = report_of(SemVer, "1.x.3")
-    report_of(SemVer, "")
-    report_of(SemVer, "1.2.3-ä")
-    assert report_of(SemVer, "1.x.3") == first
+    first = refusal(SemVer, "1.x.3")
+    refusal(SemVer, "")
+    refusal(SemVer, "1.2.3-ä")
+    assert refusal(SemVer, "1.x.3") == first
 
 
 # One failing text per kind, to show the source name of each.
@@ -89,8 +62,8 @@ def test_report_does_not_depend_on_earlier_reports():
     ],
     ids=["SemVer", "DotSeparated", "Other", "Version"],
 )
-def test_source_name_names_the_kind(plain_report, cls, text, at, message):
-    assert report_of(cls, text) == plain_report(cls.__name__, text, at, at + 1, message)
+def test_source_name_names_the_kind(cls, text, at, message):
+    assert refusal(cls, text) == plain_report(cls.__name__, text, at, at + 1, message)
 
 
 # --- layout edge cases, each report stated in full ------------------------------------------------
@@ -439,7 +412,7 @@ LAYOUTS = [
 
 @pytest.mark.parametrize("cls, text, report", [row[1:] for row in LAYOUTS], ids=[row[0] for row in LAYOUTS])
 def test_layout(cls, text, report):
-    assert report_of(cls, text) == report
+    assert refusal(cls, text) == report
 
 
 # The reference column counts characters, whatever their bytes or their width on screen.
@@ -458,7 +431,7 @@ def test_layout(cls, text, report):
     ],
 )
 def test_reference_column_counts_characters(cls, text, column):
-    reference = report_of(cls, text).splitlines()[1]
+    reference = refusal(cls, text).splitlines()[1]
     assert reference.endswith(f":1:{column} ]")
 
 
@@ -484,14 +457,14 @@ def test_reference_column_counts_characters(cls, text, column):
     ids=lambda value: f"U+{ord(value):04X}" if len(value) == 1 else None,
 )
 def test_message_quotes_the_raw_found_character(text, found):
-    report = report_of(SemVer, text)
+    report = refusal(SemVer, text)
     assert f"found '{found}' expected {AFTER_PATCH}\n───╯\n" in report
     assert report.startswith(f"Error: \n   ╭─[ {SEMVER}:1:6 ]\n   │\n 1 │ 1.2.3")
 
 
 def test_found_end_of_input_has_an_empty_span():
     for text in ["", "1", "1.", "1.2", "1.2.", "v", "1.2.3-rc."]:
-        report = report_of(SemVer, text)
+        report = refusal(SemVer, text)
         message = report.splitlines()[5]
         assert "found end of input expected " in message
         assert report.splitlines()[4].endswith("│ "), text
@@ -499,6 +472,6 @@ def test_found_end_of_input_has_an_empty_span():
 
 def test_long_input_is_reported_whole():
     text = "1.2.3-" + "a" * 5000 + "_"
-    report = report_of(SemVer, text)
+    report = refusal(SemVer, text)
     assert report.splitlines()[3] == " 1 │ " + text
     assert report.splitlines()[1].endswith(":1:5007 ]")

@@ -5,6 +5,8 @@ import time
 import pytest
 
 import vedra
+from reports import plain_report, refusal
+from support import Text
 
 version = vedra.package.version
 SemVer = version.SemVer
@@ -115,18 +117,14 @@ REFUSED = [
 @pytest.mark.parametrize(
     "text, at, found, expected", REFUSED, ids=[repr(row[0]) for row in REFUSED]
 )
-def test_refused_text(plain_report, text, at, found, expected):
+def test_refused_text(text, at, found, expected):
     end = at if found == "end of input" else at + 1
-    with pytest.raises(RuntimeError) as caught:
-        SemVer(text)
     message = f"found {found} expected {expected}"
-    assert caught.value.args == (plain_report("SemVer", text, at, end, message),)
+    assert refusal(SemVer, text) == plain_report("SemVer", text, at, end, message)
 
 
 def test_refused_text_examples_stated_in_full():
-    with pytest.raises(RuntimeError) as caught:
-        SemVer("4294967296.0.0")
-    assert str(caught.value) == (
+    assert refusal(SemVer, "4294967296.0.0") == (
         "Error: \n"
         "   ╭─[ vedra::package::version::semver::SemVer:1:1 ]\n"
         "   │\n"
@@ -135,9 +133,7 @@ def test_refused_text_examples_stated_in_full():
         "   │ ╰── found '4' expected 'v', or integer no larger than 4294967295\n"
         "───╯\n"
     )
-    with pytest.raises(RuntimeError) as caught:
-        SemVer("1.2.99999999999")
-    assert str(caught.value) == (
+    assert refusal(SemVer, "1.2.99999999999") == (
         "Error: \n"
         "   ╭─[ vedra::package::version::semver::SemVer:1:5 ]\n"
         "   │\n"
@@ -253,9 +249,6 @@ def test_setter_copies_the_given_list(s):
 
 
 def test_getters_return_plain_types():
-    class Text(str):
-        pass
-
     s = SemVer(major=1, minor=2, patch=3, rc=[Text("a")])
     assert type(s.major) is int
     assert type(s.rc[0]) is str

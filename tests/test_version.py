@@ -1,63 +1,13 @@
 """Version: which kind a text becomes, the combined report when no kind accepts it, and the class."""
 
-import unicodedata
-
 import pytest
 
 import vedra
+from reports import plain_report, refusal
+from support import Outer, Text
 
 V = vedra.package.version
 Version, SemVer, DotSeparated, Other = V.Version, V.SemVer, V.DotSeparated, V.Other
-
-SOURCE = "vedra::package::version::Version"
-
-
-def _width(ch, index):
-    if ch == "\t":
-        return 4 - index % 4
-    if ch.isspace():
-        return 1
-    if unicodedata.category(ch) in ("Mn", "Me", "Cf"):
-        return 0
-    if unicodedata.east_asian_width(ch) in ("W", "F"):
-        return 2
-    return 1
-
-
-def expected_report(source, text, start, end, message):
-    """The plain report for a one-line `text` failing over characters start..end."""
-    shown = text.rstrip()
-    line = "".join(
-        " " * _width(c, i) if c.isspace() else c for i, c in enumerate(shown)
-    )
-    anchor = (start + end) // 2 if end > start else start
-    mark, under = [], []
-    for col in range(end + 2):
-        width = _width(text[col], col) if col < len(text) else 1
-        if width == 0:
-            continue
-        if col == anchor:
-            first, tail = ("┬", "─") if end > start else ("│", " ")
-        elif start <= col < end:
-            first, tail = "─", "─"
-        else:
-            first, tail = " ", " "
-        mark.append(first + tail * (width - 1))
-        if col < anchor:
-            under.append(" " * width)
-        elif col == anchor:
-            under.append("╰" + "─" * (width - 1))
-        else:
-            under.append("─" * width)
-    return (
-        "Error: \n"
-        f"   ╭─[ {source}:1:{start + 1} ]\n"
-        "   │\n"
-        f" 1 │ {line}\n"
-        f"   │ {''.join(mark)}\n"
-        f"   │ {''.join(under)} {message}\n"
-        "───╯\n"
-    )
 
 
 def semver_debug(major, minor, patch, rc=None, meta=None):
@@ -78,10 +28,6 @@ def dot_debug(*parts):
 
 def other_debug(value):
     return f'Other {{ value: "{value}" }}'
-
-
-class Text(str):
-    pass
 
 
 # --- which kind a text becomes -----------------------------------------------------------------
@@ -185,16 +131,11 @@ REFUSED = [
     "text, start, end, message", REFUSED, ids=[repr(r[0]) for r in REFUSED]
 )
 def test_refused_texts_raise_the_combined_report(text, start, end, message):
-    with pytest.raises(RuntimeError) as info:
-        Version(text)
-    assert info.value.__cause__ is None
-    assert str(info.value) == expected_report(SOURCE, text, start, end, message)
+    assert refusal(Version, text) == plain_report("Version", text, start, end, message)
 
 
 def test_six_item_report_exactly():
-    with pytest.raises(RuntimeError) as info:
-        Version("1.2.3 ")
-    assert str(info.value) == (
+    assert refusal(Version, "1.2.3 ") == (
         "Error: \n"
         "   ╭─[ vedra::package::version::Version:1:6 ]\n"
         "   │\n"
@@ -242,11 +183,6 @@ def test_empty_keyword_mapping_is_ignored():
     with pytest.raises(ValueError) as info:
         Version(**{})
     assert str(info.value) == "Version() requires arguments"
-
-
-class Outer:
-    class Inner:
-        pass
 
 
 @pytest.mark.parametrize(
