@@ -17,7 +17,7 @@ Version, SemVer, DotSeparated, Other = (
 CORPUS = pathlib.Path(__file__).resolve().parents[1].parent / "shared" / "corpus"
 FILES = ["npm-versions.txt", "pypi-versions.txt"]
 
-pytestmark = pytest.mark.skipif(not CORPUS.is_dir(), reason="version corpus not available")
+needs_corpus = pytest.mark.skipif(not CORPUS.is_dir(), reason="version corpus not available")
 
 KIND_CLASS = {"SemVer": SemVer, "DotSeparated": DotSeparated, "Other": Other}
 
@@ -45,6 +45,7 @@ def kind_of(version):
     return repr(version).removeprefix("Version::").split(" ", 1)[0]
 
 
+@needs_corpus
 def test_every_text_is_either_a_value_or_a_report():
     accepted, refused = parsed()
     assert len(accepted) + len(refused) == len(distinct_texts())
@@ -54,6 +55,7 @@ def test_every_text_is_either_a_value_or_a_report():
         assert message.endswith("───╯\n"), text
 
 
+@needs_corpus
 def test_text_form_parses_back_to_an_equal_value_of_the_same_kind():
     accepted, _ = parsed()
     for text, version in accepted.items():
@@ -62,6 +64,7 @@ def test_text_form_parses_back_to_an_equal_value_of_the_same_kind():
         assert repr(again) == repr(version), text
 
 
+@needs_corpus
 def test_the_kind_class_agrees_with_version():
     accepted, refused = parsed()
     for text, version in accepted.items():
@@ -74,6 +77,7 @@ def test_the_kind_class_agrees_with_version():
             SemVer(text)
 
 
+@needs_corpus
 def test_all_values_sort_into_a_consistent_total_order():
     accepted, _ = parsed()
     ordered = sorted(accepted.values())

@@ -1,6 +1,5 @@
 #include "dot_separated.hpp"
 
-#include "fault.hpp"
 
 namespace vedra::version {
 
@@ -24,11 +23,8 @@ template bool parse_dot_separated_on(ParseState&, DotSeparated&);
 template bool parse_dot_separated_on(QuickState&, DotSeparated&);
 
 Parsed<DotSeparated> parse_dot_separated(std::string_view text) {
-    DotSeparated value;
-    if (QuickState quick(text); parse_dot_separated_on(quick, value)) return value;
-    ParseState state(text);
-    if (parse_dot_separated_on(state, value)) fault("the recording pass accepted what the quick pass refused");
-    return state.failure();
+    return parse_in_two_passes<DotSeparated>(
+        text, [](auto& state, DotSeparated& out) { return parse_dot_separated_on(state, out); });
 }
 
 }  // namespace vedra::version

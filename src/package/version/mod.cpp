@@ -1,8 +1,6 @@
 #include "mod.hpp"
 
-#include <optional>
-
-#include "fault.hpp"
+#include <utility>
 
 namespace vedra::version {
 
@@ -30,23 +28,29 @@ namespace {
 // The three alternatives in order on one state: only the cursor goes back between them, so a
 // recording state gathers what each of them expected at the furthest position.
 template <class State>
-std::optional<Version> try_alternatives(State& state) {
-    if (SemVer semver; parse_semver_on(state, semver)) return Version{std::move(semver)};
+bool parse_version_on(State& state, Version& out) {
+    if (SemVer semver; parse_semver_on(state, semver)) {
+        out.value = std::move(semver);
+        return true;
+    }
     state.set_cursor(0);
-    if (DotSeparated dotted; parse_dot_separated_on(state, dotted)) return Version{std::move(dotted)};
+    if (DotSeparated dotted; parse_dot_separated_on(state, dotted)) {
+        out.value = std::move(dotted);
+        return true;
+    }
     state.set_cursor(0);
-    if (Other other; parse_other_on(state, other)) return Version{std::move(other)};
-    return std::nullopt;
+    if (Other other; parse_other_on(state, other)) {
+        out.value = std::move(other);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 Parsed<Version> parse_version(std::string_view text) {
-    QuickState quick(text);
-    if (std::optional<Version> value = try_alternatives(quick)) return std::move(*value);
-    ParseState state(text);
-    if (try_alternatives(state)) fault("the recording pass accepted what the quick pass refused");
-    return state.failure();
+    return parse_in_two_passes<Version>(
+        text, [](auto& state, Version& out) { return parse_version_on(state, out); });
 }
 
 }  // namespace vedra::version

@@ -1,6 +1,5 @@
 #include "other.hpp"
 
-#include "fault.hpp"
 
 #include "text.hpp"
 
@@ -29,11 +28,8 @@ template bool parse_other_on(ParseState&, Other&);
 template bool parse_other_on(QuickState&, Other&);
 
 Parsed<Other> parse_other(std::string_view text) {
-    Other value;
-    if (QuickState quick(text); parse_other_on(quick, value)) return value;
-    ParseState state(text);
-    if (parse_other_on(state, value)) fault("the recording pass accepted what the quick pass refused");
-    return state.failure();
+    return parse_in_two_passes<Other>(
+        text, [](auto& state, Other& out) { return parse_other_on(state, out); });
 }
 
 }  // namespace vedra::version

@@ -1,6 +1,5 @@
 #include "semver.hpp"
 
-#include "fault.hpp"
 
 #include <charconv>
 
@@ -90,11 +89,8 @@ template bool parse_semver_on(ParseState&, SemVer&);
 template bool parse_semver_on(QuickState&, SemVer&);
 
 Parsed<SemVer> parse_semver(std::string_view text) {
-    SemVer value;
-    if (QuickState quick(text); parse_semver_on(quick, value)) return value;
-    ParseState state(text);
-    if (parse_semver_on(state, value)) fault("the recording pass accepted what the quick pass refused");
-    return state.failure();
+    return parse_in_two_passes<SemVer>(
+        text, [](auto& state, SemVer& out) { return parse_semver_on(state, out); });
 }
 
 }  // namespace vedra::version
