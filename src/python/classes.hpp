@@ -13,7 +13,7 @@ namespace vedra::python {
 [[nodiscard]] PyTypeObject* dot_separated_class() noexcept;
 [[nodiscard]] PyTypeObject* other_class() noexcept;
 
-// Creates the class of `spec` unless `cell` holds it already, and keeps it in `cell`.
-[[nodiscard]] PyTypeObject* create_class_once(PyObject*& cell, PyType_Spec& spec) noexcept;
+// Creates the class of `type_spec` unless `cell` holds it already, and keeps it in `cell`.
+[[nodiscard]] PyTypeObject* create_class_once(PyObject*& cell, PyType_Spec& type_spec) noexcept;
 
 }  // namespace vedra::python

@@ -209,9 +209,9 @@ OwnedRef new_str_list(const version::TextList& list) noexcept {
     return result;
 }
 
-PyTypeObject* create_class_once(PyObject*& cell, PyType_Spec& spec) noexcept {
+PyTypeObject* create_class_once(PyObject*& cell, PyType_Spec& type_spec) noexcept {
     if (cell == nullptr) {
-        OwnedRef created = OwnedRef::steal(PyType_FromSpec(&spec));
+        OwnedRef created = OwnedRef::steal(PyType_FromSpec(&type_spec));
         if (!created) return nullptr;
         // Creating a class can run Python code and so let another thread in; the first one stored wins.
         if (cell == nullptr) cell = created.release();

@@ -86,7 +86,7 @@ PyType_Slot slots[] = {
     {0, nullptr},
 };
 
-PyType_Spec spec = {
+PyType_Spec type_spec = {
     "builtins.DotSeparated", static_cast<int>(sizeof(DotSeparatedInstance)), 0,
     Py_TPFLAGS_DEFAULT, slots,
 };
@@ -95,6 +95,6 @@ constinit PyObject* cell = nullptr;
 
 }  // namespace
 
-PyTypeObject* dot_separated_class() noexcept { return create_class_once(cell, spec); }
+PyTypeObject* dot_separated_class() noexcept { return create_class_once(cell, type_spec); }
 
 }  // namespace vedra::python

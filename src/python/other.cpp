@@ -84,7 +84,7 @@ PyType_Slot slots[] = {
     {0, nullptr},
 };
 
-PyType_Spec spec = {
+PyType_Spec type_spec = {
     "builtins.Other", static_cast<int>(sizeof(OtherInstance)), 0, Py_TPFLAGS_DEFAULT, slots,
 };
 
@@ -92,6 +92,6 @@ constinit PyObject* cell = nullptr;
 
 }  // namespace
 
-PyTypeObject* other_class() noexcept { return create_class_once(cell, spec); }
+PyTypeObject* other_class() noexcept { return create_class_once(cell, type_spec); }
 
 }  // namespace vedra::python

@@ -151,7 +151,7 @@ PyType_Slot slots[] = {
     {0, nullptr},
 };
 
-PyType_Spec spec = {
+PyType_Spec type_spec = {
     "builtins.SemVer", static_cast<int>(sizeof(SemVerInstance)), 0, Py_TPFLAGS_DEFAULT, slots,
 };
 
@@ -159,6 +159,6 @@ constinit PyObject* cell = nullptr;
 
 }  // namespace
 
-PyTypeObject* semver_class() noexcept { return create_class_once(cell, spec); }
+PyTypeObject* semver_class() noexcept { return create_class_once(cell, type_spec); }
 
 }  // namespace vedra::python

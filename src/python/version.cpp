@@ -93,7 +93,7 @@ PyType_Slot slots[] = {
     {0, nullptr},
 };
 
-PyType_Spec spec = {
+PyType_Spec type_spec = {
     "builtins.Version", static_cast<int>(sizeof(VersionInstance)), 0, Py_TPFLAGS_DEFAULT, slots,
 };
 
@@ -101,6 +101,6 @@ constinit PyObject* cell = nullptr;
 
 }  // namespace
 
-PyTypeObject* version_class() noexcept { return create_class_once(cell, spec); }
+PyTypeObject* version_class() noexcept { return create_class_once(cell, type_spec); }
 
 }  // namespace vedra::python
