@@ -4,18 +4,18 @@ namespace vedra {
 
 std::string InternalFault::notice() const {
     std::string out = "vedra: internal fault at ";
-    out += where_.file_name();
+    out += where_.file;
     out += ':';
-    out += std::to_string(where_.line());
+    out += std::to_string(where_.line);
     out += " (";
-    out += where_.function_name();
+    out += where_.function;
     out += "): ";
     out += message_;
     out += '\n';
     return out;
 }
 
-void fault(std::string message, std::source_location where) {
+void fault(std::string message, SourceLocation where) {
     throw InternalFault(std::move(message), where);
 }
 

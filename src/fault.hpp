@@ -3,31 +3,44 @@
 // it into the `InternalFault` exception at the slot boundary and writes a notice to standard error.
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <utility>
 
 namespace vedra {
 
+// Where an internal fault arose. Like SourceLocation, filled in at the call site through
+// default arguments, but built on compiler intrinsics that every supported compiler has.
+struct SourceLocation {
+    const char* file;
+    unsigned line;
+    const char* function;
+
+    [[nodiscard]] static constexpr SourceLocation current(const char* file = __builtin_FILE(),
+                                                          unsigned line = __builtin_LINE(),
+                                                          const char* function = __builtin_FUNCTION()) noexcept {
+        return {file, line, function};
+    }
+};
+
 class InternalFault {
 public:
     explicit InternalFault(std::string message,
-                           std::source_location where = std::source_location::current())
+                           SourceLocation where = SourceLocation::current())
         : message_(std::move(message)), where_(where) {}
 
     [[nodiscard]] const std::string& message() const noexcept { return message_; }
-    [[nodiscard]] const std::source_location& where() const noexcept { return where_; }
+    [[nodiscard]] const SourceLocation& where() const noexcept { return where_; }
 
     // The one-line notice written to standard error: the fault's text and where it arose.
     [[nodiscard]] std::string notice() const;
 
 private:
     std::string message_;
-    std::source_location where_;
+    SourceLocation where_;
 };
 
 // Abandons the current call with an internal fault.
 [[noreturn]] void fault(std::string message,
-                        std::source_location where = std::source_location::current());
+                        SourceLocation where = SourceLocation::current());
 
 }  // namespace vedra

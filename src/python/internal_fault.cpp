@@ -49,7 +49,7 @@ void raise_fault(const vedra::InternalFault& fault) noexcept {
 
 // A C++ exception that is not an internal fault of the system's own: report it as one, at the
 // boundary that caught it.
-void raise_foreign(const char* what, std::source_location where) noexcept {
+void raise_foreign(const char* what, SourceLocation where) noexcept {
     try {
         raise_fault(vedra::InternalFault(what, where));
     } catch (...) {
@@ -78,7 +78,7 @@ void raise_internal_fault(std::string_view message) noexcept {
     PyErr_SetObject(type, text.get());
 }
 
-void raise_active_exception(std::source_location where) noexcept {
+void raise_active_exception(SourceLocation where) noexcept {
     try {
         throw;
     } catch (const vedra::InternalFault& fault) {

@@ -9,10 +9,11 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
-#include <source_location>
 #include <string_view>
 #include <type_traits>
 #include <utility>
+
+#include "fault.hpp"
 
 namespace vedra::python {
 
@@ -25,7 +26,7 @@ void raise_internal_fault(std::string_view message) noexcept;
 
 // Turns the C++ exception being handled into a Python error. Call only inside a catch block.
 // `where` names the boundary for exceptions that carry no location of their own.
-void raise_active_exception(std::source_location where) noexcept;
+void raise_active_exception(SourceLocation where) noexcept;
 
 // The value a slot returns to say that it failed.
 template <class R>
@@ -42,7 +43,7 @@ template <class R>
 // matching Python error and the slot's failure value.
 template <class Body>
 [[nodiscard]] auto guarded(Body&& body,
-                           std::source_location where = std::source_location::current()) noexcept
+                           SourceLocation where = SourceLocation::current()) noexcept
     -> std::invoke_result_t<Body> {
     using Result = std::invoke_result_t<Body>;
     try {
