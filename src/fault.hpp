@@ -3,6 +3,7 @@
 // it into the `InternalFault` exception at the slot boundary and writes a notice to standard error.
 #pragma once
 
+#include <new>
 #include <string>
 #include <utility>
 
@@ -37,6 +38,17 @@ public:
 private:
     std::string message_;
     SourceLocation where_;
+};
+
+// A value that would outgrow the compact layout of the core (a list of texts holds at most
+// 4294967295 bytes). Reaches Python as MemoryError with this message.
+class CapacityExceeded : public std::bad_alloc {
+public:
+    explicit CapacityExceeded(const char* message) noexcept : message_(message) {}
+    [[nodiscard]] const char* what() const noexcept override { return message_; }
+
+private:
+    const char* message_;
 };
 
 // Abandons the current call with an internal fault.

@@ -83,6 +83,8 @@ void raise_active_exception(SourceLocation where) noexcept {
         throw;
     } catch (const vedra::InternalFault& fault) {
         raise_fault(fault);
+    } catch (const vedra::CapacityExceeded& error) {
+        PyErr_SetString(PyExc_MemoryError, error.what());
     } catch (const std::bad_alloc&) {
         PyErr_NoMemory();
     } catch (const std::exception& error) {

@@ -6,6 +6,7 @@
 #include <limits>
 #include <new>
 
+#include "fault.hpp"
 #include "unicode/properties.hpp"
 #include "unicode/utf8.hpp"
 
@@ -23,8 +24,12 @@ constinit TextList::Header empty_block{0, 0};  // shared by every empty list; ne
 
 constexpr std::size_t limit = std::numeric_limits<std::uint32_t>::max();
 
+[[noreturn]] void too_large() {
+    throw CapacityExceeded("a list of texts in a version value holds at most 4294967295 bytes");
+}
+
 TextList::Header* allocate_block(std::size_t count, std::size_t bytes) {
-    if (count > limit || bytes > limit) throw std::bad_array_new_length();
+    if (count > limit || bytes > limit) too_large();
     if (count == 0) return &empty_block;
     void* memory = ::operator new(sizeof(TextList::Header) + count * sizeof(std::uint32_t) + bytes);
     auto* header = static_cast<TextList::Header*>(memory);
@@ -122,7 +127,7 @@ void TextList::Builder::reserve(std::size_t count, std::size_t bytes) {
 }
 
 void TextList::Builder::push(std::string_view text) {
-    if (bytes_.size() + text.size() > limit) throw std::bad_array_new_length();
+    if (bytes_.size() + text.size() > limit) too_large();
     bytes_ += text;
     ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
 }
