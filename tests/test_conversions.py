@@ -193,6 +193,28 @@ def test_keyword_errors_in_order_of_precedence(keywords, error, message):
     assert str(caught.value) == message
 
 
+class Spelled(str):
+    """A keyword whose str() differs from how the caller spelled it."""
+
+    def __str__(self):
+        return "OVERRIDDEN"
+
+
+@pytest.mark.parametrize(
+    "cls, keywords",
+    [
+        (SemVer, dict(major=1, minor=2, patch=3)),
+        (DotSeparated, dict(parts=["1"])),
+        (Other, dict(value="x")),
+    ],
+    ids=["SemVer", "DotSeparated", "Other"],
+)
+def test_unknown_keyword_is_named_as_spelled(cls, keywords):
+    with pytest.raises(ValueError) as caught:
+        cls(**keywords, **{Spelled("bogus"): 1})
+    assert str(caught.value) == f"'bogus' is an invalid keyword argument for {cls.__name__}()"
+
+
 def test_conversion_error_of_an_earlier_keyword_comes_first():
     with pytest.raises(TypeError) as caught:
         SemVer(major="x", minor=2)

@@ -151,6 +151,27 @@ def test_class_cannot_be_subclassed(name):
 
 
 @pytest.mark.parametrize("name", CLASS_NAMES)
+@pytest.mark.parametrize(
+    "attribute, value",
+    [
+        ("__new__", staticmethod(lambda cls, *args, **kwargs: object.__new__(cls))),
+        ("__hash__", lambda self: 1),
+        ("extra", 1),
+    ],
+    ids=["__new__", "__hash__", "extra"],
+)
+def test_classes_are_immutable(name, attribute, value):
+    # Replacing __new__ would let an instance exist without a value; replacing __hash__ would
+    # make instances hashable. Neither is possible, nor is removing a property.
+    cls = getattr(version, name)
+    with pytest.raises(TypeError, match="immutable type"):
+        setattr(cls, attribute, value)
+    with pytest.raises(TypeError, match="immutable type"):
+        delattr(cls, "__repr__")
+    assert str(make_instances()[name]) is not None
+
+
+@pytest.mark.parametrize("name", CLASS_NAMES)
 def test_no_arbitrary_attributes(name):
     instance = make_instances()[name]
     with pytest.raises(AttributeError):

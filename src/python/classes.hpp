@@ -7,6 +7,11 @@
 
 namespace vedra::python {
 
+// The flags of the four classes: final (not a base type) and immutable, so that Python code can
+// neither derive from them nor replace their slots, such as `__new__`, which would let an instance
+// exist without a value.
+inline constexpr unsigned long class_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE;
+
 // Borrowed references; null with a Python error set if the class cannot be created.
 [[nodiscard]] PyTypeObject* version_class() noexcept;
 [[nodiscard]] PyTypeObject* semver_class() noexcept;

@@ -171,7 +171,7 @@ bool check_keywords(PyObject* kwargs, std::initializer_list<InternedName*> names
         const bool known = std::any_of(names.begin(), names.end(),
                                        [&](const InternedName* name) { return name->matches(key); });
         if (!known) {
-            PyErr_Format(PyExc_ValueError, "'%S' is an invalid keyword argument for %s()", key,
+            PyErr_Format(PyExc_ValueError, "'%U' is an invalid keyword argument for %s()", key,
                          class_name);
             return false;
         }

@@ -88,7 +88,7 @@ PyType_Slot slots[] = {
 
 PyType_Spec type_spec = {
     "builtins.DotSeparated", static_cast<int>(sizeof(DotSeparatedInstance)), 0,
-    Py_TPFLAGS_DEFAULT, slots,
+    class_flags, slots,
 };
 
 constinit PyObject* cell = nullptr;

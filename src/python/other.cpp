@@ -85,7 +85,7 @@ PyType_Slot slots[] = {
 };
 
 PyType_Spec type_spec = {
-    "builtins.Other", static_cast<int>(sizeof(OtherInstance)), 0, Py_TPFLAGS_DEFAULT, slots,
+    "builtins.Other", static_cast<int>(sizeof(OtherInstance)), 0, class_flags, slots,
 };
 
 constinit PyObject* cell = nullptr;

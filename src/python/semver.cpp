@@ -152,7 +152,7 @@ PyType_Slot slots[] = {
 };
 
 PyType_Spec type_spec = {
-    "builtins.SemVer", static_cast<int>(sizeof(SemVerInstance)), 0, Py_TPFLAGS_DEFAULT, slots,
+    "builtins.SemVer", static_cast<int>(sizeof(SemVerInstance)), 0, class_flags, slots,
 };
 
 constinit PyObject* cell = nullptr;

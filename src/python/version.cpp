@@ -94,7 +94,7 @@ PyType_Slot slots[] = {
 };
 
 PyType_Spec type_spec = {
-    "builtins.Version", static_cast<int>(sizeof(VersionInstance)), 0, Py_TPFLAGS_DEFAULT, slots,
+    "builtins.Version", static_cast<int>(sizeof(VersionInstance)), 0, class_flags, slots,
 };
 
 constinit PyObject* cell = nullptr;
