@@ -10,18 +10,24 @@ from typing import NamedTuple
 
 import pytest
 
+# Under a sanitizer build the interpreter runs with the sanitizer runtimes preloaded; children must
+# inherit that, or they cannot load the module at all.
+SANITIZER_VARIABLES = ("LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS")
+SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
+
 
 def run_python(code, env=None, *, args=(), stdout_tty=False, stderr_tty=False, timeout=60):
     """Runs `code` (dedented) in a fresh interpreter and returns the finished process.
 
-    The child's environment holds only `env` and the module's folder as PYTHONPATH, so every
-    process-wide decision is made from what the caller sets. Standard input is empty; standard
+    The child's environment holds only `env`, the module's folder as PYTHONPATH and the sanitizer
+    settings of a sanitizer build, so every process-wide decision is made from what the caller sets. Standard input is empty; standard
     output and standard error are pipes, or each a pseudo-terminal where asked (what is written to
     a terminal is not kept).
     """
     import vedra
 
     full_env = {"PYTHONPATH": os.path.dirname(os.path.abspath(vedra.__file__))}
+    full_env.update((name, os.environ[name]) for name in SANITIZER_VARIABLES if name in os.environ)
     full_env.update(env or {})
     opened = []
     try:

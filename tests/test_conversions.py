@@ -7,7 +7,7 @@ import re
 import pytest
 
 import vedra
-from support import internal_fault
+from support import SANITIZED, internal_fault
 
 version = vedra.package.version
 Version = version.Version
@@ -592,6 +592,7 @@ REPEATED_CALLS = [
 ]
 
 
+@pytest.mark.skipif(SANITIZED, reason="the address sanitizer holds freed memory in quarantine")
 @pytest.mark.parametrize("call", [c for _, c in REPEATED_CALLS], ids=[n for n, _ in REPEATED_CALLS])
 def test_repeated_calls_do_not_grow_memory(call):
     def run(times):
