@@ -18,40 +18,39 @@ def p(index, element):
     return paint(f"38;5;{index}", element)
 
 
+# Painted pieces of one colour that follow each other share one pair of sequences: "╭─[" is one
+# element, and so are the source characters before the span ("1.") and after it (".3").
 COLOURED_1X3 = (
     paint("31", "Error:") + " \n"
-    + "   " + p(246, "╭") + p(246, "─") + p(246, "[")
-    + " vedra::package::version::semver::SemVer:1:3 " + p(246, "]") + "\n"
+    + "   " + p(246, "╭─[") + " vedra::package::version::semver::SemVer:1:3 " + p(246, "]") + "\n"
     + "   " + p(246, "│") + "\n"
-    + " " + p(246, "1 │") + " "
-    + p(249, "1") + p(249, ".") + p(201, "x") + p(249, ".") + p(249, "3") + "\n"
+    + " " + p(246, "1 │") + " " + p(249, "1.") + p(201, "x") + p(249, ".3") + "\n"
     + " " + p(240, "  │") + " " + "  " + p(201, "┬") + "  " + "\n"
-    + " " + p(240, "  │") + " " + "  " + p(201, "╰") + p(201, "─") + p(201, "─")
-    + " found 'x' expected integer\n"
+    + " " + p(240, "  │") + " " + "  " + p(201, "╰──") + " found 'x' expected integer\n"
     + p(246, "───╯") + "\n"
 )
 
+# An empty span: the blank tail of the mark is not painted.
 COLOURED_1_2 = (
     paint("31", "Error:") + " \n"
-    + "   " + p(246, "╭") + p(246, "─") + p(246, "[")
-    + " vedra::package::version::semver::SemVer:1:4 " + p(246, "]") + "\n"
+    + "   " + p(246, "╭─[") + " vedra::package::version::semver::SemVer:1:4 " + p(246, "]") + "\n"
     + "   " + p(246, "│") + "\n"
-    + " " + p(246, "1 │") + " " + p(249, "1") + p(249, ".") + p(249, "2") + "\n"
+    + " " + p(246, "1 │") + " " + p(249, "1.2") + "\n"
     + " " + p(240, "  │") + " " + "   " + p(201, "│") + " " + "\n"
-    + " " + p(240, "  │") + " " + "   " + p(201, "╰") + p(201, "─")
+    + " " + p(240, "  │") + " " + "   " + p(201, "╰─")
     + " found end of input expected digit, or '.'\n"
     + p(246, "───╯") + "\n"
 )
 
-# A tab drawn as three spaces, each painted by itself, under a mark three columns wide.
+# A tab drawn as three spaces in the label's colour, under a mark three columns wide.
 COLOURED_TAB = (
     paint("31", "Error:") + " \n"
-    + "   " + p(246, "╭") + p(246, "─") + p(246, "[")
+    + "   " + p(246, "╭─[")
     + " vedra::package::version::dot_separated::DotSeparated:1:2 " + p(246, "]") + "\n"
     + "   " + p(246, "│") + "\n"
-    + " " + p(246, "1 │") + " " + p(249, "a") + p(201, " ") * 3 + p(249, "b") + "\n"
-    + " " + p(240, "  │") + " " + " " + p(201, "┬") + p(201, "─") + p(201, "─") + "  " + "\n"
-    + " " + p(240, "  │") + " " + " " + p(201, "╰") + p(201, "─") * 4
+    + " " + p(246, "1 │") + " " + p(249, "a") + p(201, "   ") + p(249, "b") + "\n"
+    + " " + p(240, "  │") + " " + " " + p(201, "┬──") + "  " + "\n"
+    + " " + p(240, "  │") + " " + " " + p(201, "╰────")
     + " found '\t' expected alphanumeric or '-', '.', or end of input\n"
     + p(246, "───╯") + "\n"
 )

@@ -1,0 +1,144 @@
+// What a report shows: the first line of the text, the span of the failure on it in characters,
+// and the label message.
+#include "diagnostics/model.hpp"
+
+#include <algorithm>
+
+#include "fault.hpp"
+#include "unicode/utf8.hpp"
+
+namespace vedra::diagnostics {
+
+namespace {
+
+// Where the first line of `text` ends: the first byte of its first line break, and the first byte
+// after that break (a carriage return and a line feed make one break); the size of the text twice
+// when there is none. The breaks are U+000A to U+000D, U+0085, U+2028 and U+2029. Their bytes are
+// matched directly: U+0085 is C2 85, U+2028 and U+2029 are E2 80 A8 and E2 80 A9, and neither C2
+// nor E2 is ever the continuation of another character.
+struct LineEnd {
+    std::size_t line;
+    std::size_t with_break;
+};
+
+LineEnd first_line_end(std::string_view text) noexcept {
+    const auto byte = [&](std::size_t i) {
+        return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+    };
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const unsigned b = byte(at);
+        if (b >= 0x0A && b <= 0x0D) return {at, at + 1 + (b == '\r' && byte(at + 1) == '\n')};
+        if (b == 0xC2 && byte(at + 1) == 0x85) return {at, at + 2};
+        if (b == 0xE2 && byte(at + 1) == 0x80 && (byte(at + 2) == 0xA8 || byte(at + 2) == 0xA9))
+            return {at, at + 3};
+    }
+    return {text.size(), text.size()};
+}
+
+// Counts characters in `text`, from a position to a later one.
+class CharacterCount {
+public:
+    explicit CharacterCount(std::string_view text) noexcept : text_(text) {}
+
+    // The number of characters that begin before byte `stop`.
+    std::size_t before(std::size_t stop) noexcept {
+        stop = std::min(stop, text_.size());
+        while (at_ < stop) {
+            const auto b = static_cast<unsigned char>(text_[at_]);
+            at_ += b < 0x80 ? 1 : unicode::decode_at(text_, at_).length;
+            ++count_;
+        }
+        return count_;
+    }
+
+private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+    std::size_t count_ = 0;
+};
+
+void append_quoted(std::string& out, char32_t c) {
+    out += '\'';
+    unicode::append_utf8(out, c);
+    out += '\'';
+}
+
+void append_item(std::string& out, const version::ExpectedItem& item) {
+    switch (item.kind()) {
+        case version::ExpectedItem::Kind::token:
+            append_quoted(out, item.token());
+            return;
+        case version::ExpectedItem::Kind::label:
+            out += version::label_text(item.label());
+            return;
+        case version::ExpectedItem::Kind::end_of_input:
+            out += "end of input";
+            return;
+    }
+}
+
+// "found 'x' expected integer", "found end of input expected digit, or '.'". The found character
+// is written raw, a line break included.
+std::string failure_message(const version::ParseFailure& failure) {
+    std::string out;
+    out.reserve(96);
+    out += "found ";
+    if (failure.found)
+        append_quoted(out, *failure.found);
+    else
+        out += "end of input";
+    out += " expected ";
+    const std::size_t n = failure.expected.size();
+    if (n == 0) {
+        out += "something else";
+        return out;
+    }
+    // One item alone; more as "a, b, or c" (the comma before "or" stands also for two items).
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0) out += ", ";
+        if (n > 1 && i + 1 == n) out += "or ";
+        append_item(out, failure.expected[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::uint8_t LabelColourCycle::next() noexcept {
+    s0_ = static_cast<std::uint16_t>(s0_ + 24262u);
+    s1_ = static_cast<std::uint16_t>(s1_ - 10334u);
+    s2_ = static_cast<std::uint16_t>(s2_ + 20606u);
+    const auto g = [](std::uint16_t s) {
+        return static_cast<float>(s) / 65535.0f * 0.5f + 0.5f;
+    };
+    float sum = g(s2_) * 5.0f + g(s1_) * 30.0f;
+    sum += g(s0_) * 180.0f;
+    const unsigned truncated = std::min(static_cast<unsigned>(sum), 255u);
+    return static_cast<std::uint8_t>(truncated + 16u);
+}
+
+ErrorReport build_error_report(version::Kind kind, std::string_view text,
+                               const version::ParseFailure& failure) {
+    // The end of the text belongs to the last line, which is the first when nothing follows the
+    // first break.
+    const LineEnd line_end = first_line_end(text);
+    if (failure.start > text.size() ||
+        (failure.start >= line_end.with_break && line_end.with_break < text.size()))
+        fault("a parse failure lies past the first line of its text");
+
+    // The span in characters; its end is drawn no further than the first line's break.
+    CharacterCount characters(text);
+    const std::size_t start = characters.before(failure.start);
+    const std::size_t end = characters.before(std::min(failure.end, line_end.with_break));
+
+    ErrorReport report;
+    report.source_name = version::source_name(kind);
+    report.line = text.substr(0, line_end.line);
+    report.label.start = start;
+    report.label.end = std::max(start, end);
+    report.label.message = failure_message(failure);
+    report.label.colour = LabelColourCycle().next();
+    return report;
+}
+
+}  // namespace vedra::diagnostics
