@@ -80,7 +80,8 @@ def test_coloured_empty_span_and_tab(run_child):
 def test_coloured_text_is_the_plain_text_plus_sequences(run_child):
     cases = [
         ("SemVer", "1.2.3 "), ("SemVer", ""), ("DotSeparated", "1..2"), ("Other", "a\U0001F600"),
-        ("Other", "日本 x"), ("Version", "v+"), ("Version", "1.2.3 "),
+        ("Other", "日本 x"), ("Version", "v+"), ("Version", "1.2.3 "), ("SemVer", "1.2.3 \t x"),
+        ("SemVer", " \t x\t"), ("Other", "a \t b c"), ("Other", "e\u0301\u0301 -"),
     ]
     body = "".join(
         f"out.append([report(V.{cls}, {text!r}), {text!r}, {cls!r}])\n" for cls, text in cases
@@ -91,6 +92,30 @@ def test_coloured_text_is_the_plain_text_plus_sequences(run_child):
         assert SGR.search(pl) is None, (cls, text)
         assert SGR.search(c) is not None, (cls, text)
         assert SGR.sub("", c) == pl, (cls, text)
+
+
+# Texts whose report shows one long line, as (class, text with {n} for the number of repeats).
+LONG_LINES = {
+    "refused-at-its-end": ("SemVer", "'1.2.3-' + 'a' * {n} + '_'"),
+    "dots": ("Version", "'1.' * {n}"),
+    "tabs": ("Other", "'a' + '\\tb' * {n}"),
+    "wide-and-spaces": ("Other", "'日 ' * {n} + '-'"),
+    "refused-at-its-start": ("DotSeparated", "' x' * {n}"),
+}
+
+
+def test_colour_costs_a_few_sequences_however_long_the_line(run_child):
+    body = "".join(
+        f"m = report(V.{cls}, {text.format(n=n)}); out.append([m.count(chr(27)), len(m)])\n"
+        for cls, text in LONG_LINES.values()
+        for n in (3, 100_000)
+    )
+    coloured = run_child(body, {"CLICOLOR_FORCE": "1"}).out
+    plain = run_child(body, {}).out
+    for i, name in enumerate(LONG_LINES):
+        (short_pairs, _), (long_pairs, long_size) = coloured[2 * i], coloured[2 * i + 1]
+        assert 0 < short_pairs == long_pairs, name
+        assert long_size <= 1.2 * plain[2 * i + 1][1], name
 
 
 def test_every_report_starts_the_label_colours_afresh(run_child):
