@@ -174,20 +174,36 @@ void write_glyph(PaintedText& text, Colour colour, std::string_view glyph) {
         text.painted(colour, glyph);
 }
 
-// One column of a row: its first glyph, then (width - 1) tail glyphs; nothing when it has no width.
-void write_column(PaintedText& text, Colour colour, unsigned width, std::string_view first,
-                  std::string_view tail) {
-    if (width == 0) return;
-    write_glyph(text, colour, first);
-    for (unsigned i = 1; i < width; ++i) write_glyph(text, colour, tail);
-}
+// What one column of a row draws: its first glyph, then its tail glyph over the rest of its width.
+struct ColumnGlyphs {
+    std::string_view first;
+    std::string_view tail;
+};
 
-// The margin of the mark and message rows: " ", then "  │" painted as one, then " ".
-void write_row_margin(PaintedText& text) {
+inline constexpr ColumnGlyphs blank_column{" ", " "};
+
+// A mark or message row: its margin, " ", then "  │" painted as one, then " "; blanks under the
+// columns before the span; then the columns from the span's start to two past its end as
+// `glyphs_of(column)` draws them. A column of no width draws nothing.
+template <class GlyphsOf>
+void write_row(PaintedText& text, const ErrorReport& report, const LabelStart& start,
+               GlyphsOf glyphs_of) {
     text.plain(" ");
     text.painted(row_margin_colour, "  ");
     text.painted(row_margin_colour, glyphs.vertical);
     text.plain(" ");
+    text.plain_spaces(start.blank_width);
+
+    const ReportLabel& label = report.label;
+    const Colour colour = palette_colour(label.colour);
+    ColumnWidths widths(report.line, start.byte, label.start);
+    for (std::size_t c = label.start; c < label.end + 2; ++c) {
+        const unsigned width = widths.next();
+        if (width == 0) continue;
+        const ColumnGlyphs column = glyphs_of(c);
+        write_glyph(text, colour, column.first);
+        for (unsigned i = 1; i < width; ++i) write_glyph(text, colour, column.tail);
+    }
 }
 
 void write_decimal(PaintedText& text, std::size_t n) {
@@ -212,7 +228,6 @@ std::size_t size_bound(const ErrorReport& report, bool colour) {
 
 std::string render_report(const ErrorReport& report, bool colour) {
     const ReportLabel& label = report.label;
-    const Colour label_colour = palette_colour(label.colour);
     std::string out;
     out.reserve(size_bound(report, colour));
     PaintedText text(out, colour);
@@ -247,40 +262,23 @@ std::string render_report(const ErrorReport& report, bool colour) {
     const LabelStart start = write_source_row(text, report.line, label);
     text.plain("\n");
 
-    // Mark row and message row: blanks under the columns before the span, then the columns from
-    // its start to two past its end.
-    const std::size_t columns = label.end + 2;
+    // Mark row: the mark under the anchor, the underline under the rest of the span.
     const std::size_t anchor = label.start + (label.end - label.start) / 2;
-    const bool empty = label.start == label.end;
-
-    write_row_margin(text);
-    text.plain_spaces(start.blank_width);
-    ColumnWidths marks(report.line, start.byte, label.start);
-    for (std::size_t c = label.start; c < columns; ++c) {
-        std::string_view first = " ", tail = " ";
-        if (c == anchor) {
-            first = empty ? glyphs.vertical : glyphs.mark;
-            tail = empty ? " " : glyphs.horizontal;
-        } else if (c < label.end) {
-            first = tail = glyphs.horizontal;
-        }
-        write_column(text, label_colour, marks.next(), first, tail);
-    }
+    write_row(text, report, start, [&](std::size_t c) -> ColumnGlyphs {
+        if (c == anchor)
+            return label.start == label.end ? ColumnGlyphs{glyphs.vertical, " "}
+                                            : ColumnGlyphs{glyphs.mark, glyphs.horizontal};
+        if (c < label.end) return {glyphs.horizontal, glyphs.horizontal};
+        return blank_column;
+    });
     text.plain("\n");
 
-    write_row_margin(text);
-    text.plain_spaces(start.blank_width);
-    ColumnWidths bends(report.line, start.byte, label.start);
-    for (std::size_t c = label.start; c < columns; ++c) {
-        std::string_view first = " ", tail = " ";
-        if (c == anchor) {
-            first = glyphs.bend;
-            tail = glyphs.horizontal;
-        } else if (c > anchor) {
-            first = tail = glyphs.horizontal;
-        }
-        write_column(text, label_colour, bends.next(), first, tail);
-    }
+    // Message row: the bend under the anchor and a bar from there on, then the message.
+    write_row(text, report, start, [&](std::size_t c) -> ColumnGlyphs {
+        if (c < anchor) return blank_column;
+        if (c == anchor) return {glyphs.bend, glyphs.horizontal};
+        return {glyphs.horizontal, glyphs.horizontal};
+    });
     text.plain(" ");
     text.plain(label.message);
     text.plain("\n");

@@ -3,6 +3,9 @@
 #include "diagnostics/model.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "fault.hpp"
 #include "unicode/utf8.hpp"
@@ -27,7 +30,9 @@ LineEnd first_line_end(std::string_view text) noexcept {
     };
     for (std::size_t at = 0; at < text.size(); ++at) {
         const unsigned b = byte(at);
-        if (b >= 0x0A && b <= 0x0D) return {at, at + 1 + (b == '\r' && byte(at + 1) == '\n')};
+        // Most bytes are none of 0A to 0D, C2 and E2 (the only bytes that | 0x20 makes E2).
+        if (b - 0x0Au >= 4 && (b | 0x20u) != 0xE2) continue;
+        if (b - 0x0Au < 4) return {at, at + 1 + (b == '\r' && byte(at + 1) == '\n')};
         if (b == 0xC2 && byte(at + 1) == 0x85) return {at, at + 2};
         if (b == 0xE2 && byte(at + 1) == 0x80 && (byte(at + 2) == 0xA8 || byte(at + 2) == 0xA9))
             return {at, at + 3};
@@ -35,27 +40,21 @@ LineEnd first_line_end(std::string_view text) noexcept {
     return {text.size(), text.size()};
 }
 
-// Counts characters in `text`, from a position to a later one.
-class CharacterCount {
-public:
-    explicit CharacterCount(std::string_view text) noexcept : text_(text) {}
-
-    // The number of characters that begin before byte `stop`.
-    std::size_t before(std::size_t stop) noexcept {
-        stop = std::min(stop, text_.size());
-        while (at_ < stop) {
-            const auto b = static_cast<unsigned char>(text_[at_]);
-            at_ += b < 0x80 ? 1 : unicode::decode_at(text_, at_).length;
-            ++count_;
-        }
-        return count_;
+// The number of characters of the well-formed UTF-8 text `text` that begin in the bytes
+// [from, to): the bytes there that do not continue a character (10xxxxxx), eight at a time.
+std::size_t characters_between(std::string_view text, std::size_t from, std::size_t to) noexcept {
+    to = std::min(to, text.size());
+    std::size_t count = 0;
+    constexpr std::uint64_t high_bits = 0x8080808080808080u;
+    for (; from + 8 <= to; from += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + from, 8);
+        // Bit 7 of each byte that continues a character: bit 7 set and bit 6 clear.
+        count += 8 - static_cast<std::size_t>(std::popcount(word & ~(word << 1) & high_bits));
     }
-
-private:
-    std::string_view text_;
-    std::size_t at_ = 0;
-    std::size_t count_ = 0;
-};
+    for (; from < to; ++from) count += (static_cast<unsigned char>(text[from]) & 0xC0) != 0x80;
+    return count;
+}
 
 void append_quoted(std::string& out, char32_t c) {
     out += '\'';
@@ -127,9 +126,12 @@ ErrorReport build_error_report(version::Kind kind, std::string_view text,
         fault("a parse failure lies past the first line of its text");
 
     // The span in characters; its end is drawn no further than the first line's break.
-    CharacterCount characters(text);
-    const std::size_t start = characters.before(failure.start);
-    const std::size_t end = characters.before(std::min(failure.end, line_end.with_break));
+    const std::size_t start = characters_between(text, 0, failure.start);
+    const std::size_t end =
+        failure.end <= failure.start
+            ? start
+            : start + characters_between(text, failure.start,
+                                         std::min(failure.end, line_end.with_break));
 
     ErrorReport report;
     report.source_name = version::source_name(kind);
