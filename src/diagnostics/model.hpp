@@ -40,7 +40,8 @@ private:
 };
 
 // The report of a failed parse of `text` as `kind`. The views point into `text`. A failure that
-// lies past the first line is an internal fault.
+// lies past the first line is an internal fault. `text` is well-formed UTF-8, as every text from
+// Python is; a malformed one can only move the mark off its character.
 [[nodiscard]] ErrorReport build_error_report(version::Kind kind, std::string_view text,
                                              const version::ParseFailure& failure);
 
