@@ -3,7 +3,7 @@
 import pytest
 
 import vedra
-from reports import SOURCE_NAMES, WORKED_1_2, WORKED_1_X_3, plain_report, refusal
+from reports import LINE_BREAKS, SOURCE_NAMES, WORKED_1_2, WORKED_1_X_3, plain_report, refusal
 
 version = vedra.package.version
 Version = version.Version
@@ -504,6 +504,18 @@ def test_only_the_first_line_is_shown(line_break, following):
     text = "1.2.3" + line_break + following
     found = line_break[0]
     assert refusal(SemVer, text) == plain_report("SemVer", text, 5, 6, f"found '{found}' expected {AFTER_PATCH}")
+
+
+# The first break found wherever it stands, after letters whose bytes resemble a break's (ª is C2 AA,
+# ⁱ and ℕ begin with E2 like the line and paragraph separators); the column counts characters.
+@pytest.mark.parametrize("line_break", LINE_BREAKS, ids=lambda brk: f"U+{ord(brk):04X}")
+@pytest.mark.parametrize("letters", [1, 3, 8, 13])
+@pytest.mark.parametrize("prefix", ["", "ªⁱℕ"], ids=["ascii", "look-alikes"])
+def test_first_break_after_any_prefix(prefix, letters, line_break):
+    line = prefix + "a" * letters
+    text = line + line_break + "b" + line_break
+    message = f"found '{line_break}' expected identifier, or end of input"
+    assert refusal(Other, text) == plain_report("Other", text, len(line), len(line) + 1, message)
 
 
 def test_long_input_is_reported_whole():

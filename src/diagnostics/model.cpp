@@ -3,7 +3,6 @@
 #include "diagnostics/model.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -24,14 +23,32 @@ struct LineEnd {
     std::size_t with_break;
 };
 
+constexpr std::uint64_t low_bits = 0x0101010101010101u;   // one in each byte of a word
+constexpr std::uint64_t high_bits = 0x8080808080808080u;  // bit 7 of each byte
+
+// Eight bytes of `text` from `at`, in either order: every test below treats them alike.
+std::uint64_t word_at(std::string_view text, std::size_t at) noexcept {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    return word;
+}
+
 LineEnd first_line_end(std::string_view text) noexcept {
     const auto byte = [&](std::size_t i) {
         return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
     };
-    for (std::size_t at = 0; at < text.size(); ++at) {
+    std::size_t at = 0;
+    // Skip eight bytes at a time while none is below 0E, C2 or E2 (the two bytes that | 20 makes
+    // E2). The tests may find a byte that is none of these, never miss one that is.
+    for (; at + 8 <= text.size(); at += 8) {
+        const std::uint64_t word = word_at(text, at);
+        const std::uint64_t below_0e = (word - 0x0E * low_bits) & ~word;
+        const std::uint64_t folded = (word | 0x20 * low_bits) ^ (0xE2 * low_bits);
+        const std::uint64_t lead = (folded - low_bits) & ~folded;
+        if ((below_0e | lead) & high_bits) break;
+    }
+    for (; at < text.size(); ++at) {
         const unsigned b = byte(at);
-        // Most bytes are none of 0A to 0D, C2 and E2 (the only bytes that | 0x20 makes E2).
-        if (b - 0x0Au >= 4 && (b | 0x20u) != 0xE2) continue;
         if (b - 0x0Au < 4) return {at, at + 1 + (b == '\r' && byte(at + 1) == '\n')};
         if (b == 0xC2 && byte(at + 1) == 0x85) return {at, at + 2};
         if (b == 0xE2 && byte(at + 1) == 0x80 && (byte(at + 2) == 0xA8 || byte(at + 2) == 0xA9))
@@ -45,12 +62,12 @@ LineEnd first_line_end(std::string_view text) noexcept {
 std::size_t characters_between(std::string_view text, std::size_t from, std::size_t to) noexcept {
     to = std::min(to, text.size());
     std::size_t count = 0;
-    constexpr std::uint64_t high_bits = 0x8080808080808080u;
     for (; from + 8 <= to; from += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + from, 8);
-        // Bit 7 of each byte that continues a character: bit 7 set and bit 6 clear.
-        count += 8 - static_cast<std::size_t>(std::popcount(word & ~(word << 1) & high_bits));
+        const std::uint64_t word = word_at(text, from);
+        // One in each byte that continues a character (bit 7 set, bit 6 clear), summed by the
+        // multiplication into the top byte.
+        const std::uint64_t continuing = (word & ~(word << 1) & high_bits) >> 7;
+        count += 8 - static_cast<std::size_t>((continuing * low_bits) >> 56);
     }
     for (; from < to; ++from) count += (static_cast<unsigned char>(text[from]) & 0xC0) != 0x80;
     return count;
