@@ -1,11 +1,12 @@
 // Fuzz harness for the grammars and the reports of failed parses.
 //
 // For any UTF-8 input: each grammar either gives a value whose text form parses back to an equal
-// value, or a failure record that lies inside the text and renders as a report, plain and in colour.
+// value, or a failure record that lies inside the text and renders as a report, plain and in colour,
+// the coloured one being the plain one with colour sequences added.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <span>
+#include <string>
 #include <string_view>
 
 #include "diagnostics/report.hpp"
@@ -21,20 +22,33 @@ void require(bool condition) {
     if (!condition) std::abort();
 }
 
+// The text without its colour sequences (ESC [ ... m).
+std::string without_colour(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\x1b') {
+            out += text[i];
+            continue;
+        }
+        i = text.find('m', i);
+        require(i != std::string_view::npos);
+    }
+    return out;
+}
+
 void check_failure(Kind kind, std::string_view text, const ParseFailure& failure) {
     require(failure.start <= failure.end && failure.end <= text.size());
     require(!failure.expected.empty());
     require(failure.found.has_value() == (failure.start < text.size()));
-    const diagnostics::SourceLines lines = diagnostics::split_lines(text);
-    const std::span<const ParseFailure> failures(&failure, 1);
-    const diagnostics::ErrorReport report =
-        diagnostics::build_error_report(text, failures, source_name(kind), lines);
-    for (bool colour : {false, true}) {
-        const std::string rendered = diagnostics::render_report(report, lines, colour);
-        require(rendered.starts_with(colour ? "\x1b[31mError:" : "Error: "));
-        require(rendered.ends_with("\n"));
-        require(unicode::is_valid_utf8(rendered));
-    }
+    const std::string plain = diagnostics::parse_failure_error(kind, text, failure, false);
+    const std::string coloured = diagnostics::parse_failure_error(kind, text, failure, true);
+    require(plain.starts_with("Error: \n"));
+    require(coloured.starts_with("\x1b[31mError:\x1b[0m \n"));
+    require(unicode::is_valid_utf8(plain) && unicode::is_valid_utf8(coloured));
+    // Colour only adds sequences, and stays cheap: one pair per run of one colour. (A text with an
+    // escape character of its own cannot be told apart from the sequences.)
+    if (text.find('\x1b') == std::string_view::npos) require(without_colour(coloured) == plain);
+    require(coloured.size() <= plain.size() + 256);
 }
 
 template <class T, class Parse>

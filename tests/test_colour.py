@@ -18,40 +18,39 @@ def p(index, element):
     return paint(f"38;5;{index}", element)
 
 
+# Painted pieces of one colour that follow each other share one pair of sequences: "╭─[" is one
+# element, and so are the source characters before the span ("1.") and after it (".3").
 COLOURED_1X3 = (
     paint("31", "Error:") + " \n"
-    + "   " + p(246, "╭") + p(246, "─") + p(246, "[")
-    + " vedra::package::version::semver::SemVer:1:3 " + p(246, "]") + "\n"
+    + "   " + p(246, "╭─[") + " vedra::package::version::semver::SemVer:1:3 " + p(246, "]") + "\n"
     + "   " + p(246, "│") + "\n"
-    + " " + p(246, "1 │") + " "
-    + p(249, "1") + p(249, ".") + p(201, "x") + p(249, ".") + p(249, "3") + "\n"
+    + " " + p(246, "1 │") + " " + p(249, "1.") + p(201, "x") + p(249, ".3") + "\n"
     + " " + p(240, "  │") + " " + "  " + p(201, "┬") + "  " + "\n"
-    + " " + p(240, "  │") + " " + "  " + p(201, "╰") + p(201, "─") + p(201, "─")
-    + " found 'x' expected integer\n"
+    + " " + p(240, "  │") + " " + "  " + p(201, "╰──") + " found 'x' expected integer\n"
     + p(246, "───╯") + "\n"
 )
 
+# An empty span: the blank tail of the mark is not painted.
 COLOURED_1_2 = (
     paint("31", "Error:") + " \n"
-    + "   " + p(246, "╭") + p(246, "─") + p(246, "[")
-    + " vedra::package::version::semver::SemVer:1:4 " + p(246, "]") + "\n"
+    + "   " + p(246, "╭─[") + " vedra::package::version::semver::SemVer:1:4 " + p(246, "]") + "\n"
     + "   " + p(246, "│") + "\n"
-    + " " + p(246, "1 │") + " " + p(249, "1") + p(249, ".") + p(249, "2") + "\n"
+    + " " + p(246, "1 │") + " " + p(249, "1.2") + "\n"
     + " " + p(240, "  │") + " " + "   " + p(201, "│") + " " + "\n"
-    + " " + p(240, "  │") + " " + "   " + p(201, "╰") + p(201, "─")
+    + " " + p(240, "  │") + " " + "   " + p(201, "╰─")
     + " found end of input expected digit, or '.'\n"
     + p(246, "───╯") + "\n"
 )
 
-# A tab drawn as three spaces, each painted by itself, under a mark three columns wide.
+# A tab drawn as three spaces in the label's colour, under a mark three columns wide.
 COLOURED_TAB = (
     paint("31", "Error:") + " \n"
-    + "   " + p(246, "╭") + p(246, "─") + p(246, "[")
+    + "   " + p(246, "╭─[")
     + " vedra::package::version::dot_separated::DotSeparated:1:2 " + p(246, "]") + "\n"
     + "   " + p(246, "│") + "\n"
-    + " " + p(246, "1 │") + " " + p(249, "a") + p(201, " ") * 3 + p(249, "b") + "\n"
-    + " " + p(240, "  │") + " " + " " + p(201, "┬") + p(201, "─") + p(201, "─") + "  " + "\n"
-    + " " + p(240, "  │") + " " + " " + p(201, "╰") + p(201, "─") * 4
+    + " " + p(246, "1 │") + " " + p(249, "a") + p(201, "   ") + p(249, "b") + "\n"
+    + " " + p(240, "  │") + " " + " " + p(201, "┬──") + "  " + "\n"
+    + " " + p(240, "  │") + " " + " " + p(201, "╰────")
     + " found '\t' expected alphanumeric or '-', '.', or end of input\n"
     + p(246, "───╯") + "\n"
 )
@@ -81,7 +80,8 @@ def test_coloured_empty_span_and_tab(run_child):
 def test_coloured_text_is_the_plain_text_plus_sequences(run_child):
     cases = [
         ("SemVer", "1.2.3 "), ("SemVer", ""), ("DotSeparated", "1..2"), ("Other", "a\U0001F600"),
-        ("Other", "日本 x"), ("Version", "v+"), ("Version", "1.2.3 "),
+        ("Other", "日本 x"), ("Version", "v+"), ("Version", "1.2.3 "), ("SemVer", "1.2.3 \t x"),
+        ("SemVer", " \t x\t"), ("Other", "a \t b c"), ("Other", "e\u0301\u0301 -"),
     ]
     body = "".join(
         f"out.append([report(V.{cls}, {text!r}), {text!r}, {cls!r}])\n" for cls, text in cases
@@ -92,6 +92,30 @@ def test_coloured_text_is_the_plain_text_plus_sequences(run_child):
         assert SGR.search(pl) is None, (cls, text)
         assert SGR.search(c) is not None, (cls, text)
         assert SGR.sub("", c) == pl, (cls, text)
+
+
+# Texts whose report shows one long line, as (class, text with {n} for the number of repeats).
+LONG_LINES = {
+    "refused-at-its-end": ("SemVer", "'1.2.3-' + 'a' * {n} + '_'"),
+    "dots": ("Version", "'1.' * {n}"),
+    "tabs": ("Other", "'a' + '\\tb' * {n}"),
+    "wide-and-spaces": ("Other", "'日 ' * {n} + '-'"),
+    "refused-at-its-start": ("DotSeparated", "' x' * {n}"),
+}
+
+
+def test_colour_costs_a_few_sequences_however_long_the_line(run_child):
+    body = "".join(
+        f"m = report(V.{cls}, {text.format(n=n)}); out.append([m.count(chr(27)), len(m)])\n"
+        for cls, text in LONG_LINES.values()
+        for n in (3, 100_000)
+    )
+    coloured = run_child(body, {"CLICOLOR_FORCE": "1"}).out
+    plain = run_child(body, {}).out
+    for i, name in enumerate(LONG_LINES):
+        (short_pairs, _), (long_pairs, long_size) = coloured[2 * i], coloured[2 * i + 1]
+        assert 0 < short_pairs == long_pairs, name
+        assert long_size <= 1.2 * plain[2 * i + 1][1], name
 
 
 def test_every_report_starts_the_label_colours_afresh(run_child):

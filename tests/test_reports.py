@@ -3,7 +3,7 @@
 import pytest
 
 import vedra
-from reports import SOURCE_NAMES, WORKED_1_2, WORKED_1_X_3, plain_report, refusal
+from reports import LINE_BREAKS, SOURCE_NAMES, WORKED_1_2, WORKED_1_X_3, plain_report, refusal
 
 version = vedra.package.version
 Version = version.Version
@@ -462,12 +462,60 @@ def test_message_quotes_the_raw_found_character(text, found):
     assert report.startswith(f"Error: \n   ╭─[ {SEMVER}:1:6 ]\n   │\n 1 │ 1.2.3")
 
 
-def test_found_end_of_input_has_an_empty_span():
-    for text in ["", "1", "1.", "1.2", "1.2.", "v", "1.2.3-rc."]:
-        report = refusal(SemVer, text)
-        message = report.splitlines()[5]
-        assert "found end of input expected " in message
-        assert report.splitlines()[4].endswith("│ "), text
+@pytest.mark.parametrize("text", ["", "1", "1.", "1.2", "1.2.", "v", "1.2.3-rc."])
+def test_found_end_of_input_has_an_empty_span(text):
+    rows = refusal(SemVer, text).split("\n")
+    assert "found end of input expected " in rows[5]
+    assert rows[4].endswith("│ ")
+
+
+# White space is shown as spaces only when a shown character follows it, whichever side of the
+# span it lies on; a tab is as wide as the distance to the next multiple of four.
+@pytest.mark.parametrize(
+    "cls, text, at, message",
+    [
+        (SemVer, "1.2.3 \t x", 5, f"found ' ' expected {AFTER_PATCH}"),
+        (SemVer, "1.2.3\t\t x", 5, f"found '\t' expected {AFTER_PATCH}"),
+        (SemVer, "1.2.3 \u3000\t", 5, f"found ' ' expected {AFTER_PATCH}"),
+        (SemVer, "1.2.3\u00a0\u00a0x", 5, f"found '\u00a0' expected {AFTER_PATCH}"),
+        (SemVer, " \t x\t", 0, "found ' ' expected 'v', or integer"),
+        (SemVer, "\t\t\t", 0, "found '\t' expected 'v', or integer"),
+        (Other, "a \t b c", 1, "found ' ' expected identifier, or end of input"),
+        (Other, "ab\t\t\t-", 2, "found '\t' expected identifier, or end of input"),
+        (Other, "日\t本 x", 1, "found '\t' expected identifier, or end of input"),
+    ],
+    ids=["space-tab-space", "tab-tab-space", "space-ideographic-tab", "no-break-spaces",
+         "first-space", "only-tabs", "space-between", "tabs-after-letters", "tab-after-wide"],
+)
+def test_white_space_around_the_span(cls, text, at, message):
+    assert refusal(cls, text) == plain_report(cls.__name__, text, at, at + 1, message)
+
+
+# The report shows the first line, whatever follows its break: more lines, long ones, or nothing.
+FOLLOWING = ["", "4.5.6", "x" * 100_000, "\n" * 100_000, "\t日 \u2028 x"]
+
+
+@pytest.mark.parametrize("following", FOLLOWING, ids=["nothing", "version", "long-line", "many-breaks", "mixed"])
+@pytest.mark.parametrize(
+    "line_break", ["\n", "\r\n", "\r", "\x0b", "\x0c", "\x85", "\u2028", "\u2029"],
+    ids=["LF", "CRLF", "CR", "VT", "FF", "NEL", "LS", "PS"],
+)
+def test_only_the_first_line_is_shown(line_break, following):
+    text = "1.2.3" + line_break + following
+    found = line_break[0]
+    assert refusal(SemVer, text) == plain_report("SemVer", text, 5, 6, f"found '{found}' expected {AFTER_PATCH}")
+
+
+# The first break found wherever it stands, after letters whose bytes resemble a break's (ª is C2 AA,
+# ⁱ and ℕ begin with E2 like the line and paragraph separators); the column counts characters.
+@pytest.mark.parametrize("line_break", LINE_BREAKS, ids=lambda brk: f"U+{ord(brk):04X}")
+@pytest.mark.parametrize("letters", [1, 3, 8, 13])
+@pytest.mark.parametrize("prefix", ["", "ªⁱℕ"], ids=["ascii", "look-alikes"])
+def test_first_break_after_any_prefix(prefix, letters, line_break):
+    line = prefix + "a" * letters
+    text = line + line_break + "b" + line_break
+    message = f"found '{line_break}' expected identifier, or end of input"
+    assert refusal(Other, text) == plain_report("Other", text, len(line), len(line) + 1, message)
 
 
 def test_long_input_is_reported_whole():

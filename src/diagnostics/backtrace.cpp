@@ -6,32 +6,36 @@
 #include <execinfo.h>
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <string_view>
 
+#include "environment.hpp"
 #include "unicode/utf8.hpp"
 
 namespace vedra::diagnostics {
 
 namespace {
 
-// The value of an environment variable, or nothing when it is unset or not valid UTF-8.
-std::optional<std::string_view> environment_text(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
-    const std::string_view text(value);
-    if (!unicode::is_valid_utf8(text)) return std::nullopt;
-    return text;
+bool read_capture_setting() {
+    // A value that is not UTF-8 counts as unset.
+    const auto setting = [](const char* name) {
+        std::optional<std::string> value = environment_variable(name);
+        if (value && !unicode::is_valid_utf8(*value)) value.reset();
+        return value;
+    };
+    std::optional<std::string> value = setting("VEDRA_LIB_BACKTRACE");
+    if (!value) value = setting("VEDRA_BACKTRACE");
+    return value && *value != "0";
 }
 
-bool read_capture_setting() {
-    std::optional<std::string_view> value = environment_text("VEDRA_LIB_BACKTRACE");
-    if (!value) value = environment_text("VEDRA_BACKTRACE");
-    return value && *value != "0";
+// Whether call stacks are captured. The language runs the initialiser once; threads that arrive
+// meanwhile wait for its answer, so every thread sees the same one. It calls no Python, so
+// waiting cannot deadlock.
+bool capture_enabled() {
+    static const bool enabled = read_capture_setting();
+    return enabled;
 }
 
 void append_hex(std::string& out, std::uintptr_t value) {
@@ -53,24 +57,11 @@ void append_symbol(std::string& out, const char* mangled) {
 
 }  // namespace
 
-bool backtrace_capture_enabled() {
-    enum : unsigned char { uncomputed = 0, off = 1, on = 2 };
-    static std::atomic<unsigned char> decision{uncomputed};
-
-    unsigned char stored = decision.load(std::memory_order_acquire);
-    if (stored != uncomputed) return stored == on;
-    const unsigned char computed = read_capture_setting() ? on : off;
-    if (decision.compare_exchange_strong(stored, computed, std::memory_order_acq_rel,
-                                         std::memory_order_acquire))
-        return computed == on;
-    return stored == on;
-}
-
 // One frame a line, innermost first:
 //      1: vedra::diagnostics::parse_failure_error(...)
 //              at /path/to/vedra.cpython-311-x86_64-linux-gnu.so+0x1a2b3
 std::optional<std::string> capture_backtrace() {
-    if (!backtrace_capture_enabled()) return std::nullopt;
+    if (!capture_enabled()) return std::nullopt;
 
     std::array<void*, 128> frames{};
     const int count = ::backtrace(frames.data(), static_cast<int>(frames.size()));
@@ -80,6 +71,7 @@ std::optional<std::string> capture_backtrace() {
     // Frame 0 is this function itself.
     for (int i = 1; i < count; ++i) {
         const auto address = reinterpret_cast<std::uintptr_t>(frames[static_cast<std::size_t>(i)]);
+        if (i > 1) out += '\n';
         char index[16];
         std::snprintf(index, sizeof index, "%4d: ", i - 1);
         out += index;
@@ -95,7 +87,6 @@ std::optional<std::string> capture_backtrace() {
         } else {
             append_hex(out, address);
         }
-        out += '\n';
     }
     return out;
 }

@@ -1,19 +1,11 @@
-// Lays a report out as text, e.g. for SemVer("1.2"):
-//
-//   Error: 
-//      ╭─[ vedra::package::version::semver::SemVer:1:4 ]
-//      │
-//    1 │ 1.2
-//      │    │ 
-//      │    ╰─ found end of input expected digit, or '.'
-//   ───╯
-//
-// Each label gets its source line, a mark row under it and a message row. The two rows are
-// drawn column by column, a column as wide as the character of the line above it.
-#include <algorithm>
-#include <string>
+// Lays a report out as text. One walk over the line writes the source row and measures the
+// columns before the label's start, which both rows below draw as blanks; only the few columns
+// from the label's start on are drawn one by one.
+#include "diagnostics/layout.hpp"
 
-#include "diagnostics/report.hpp"
+#include <algorithm>
+#include <charconv>
+
 #include "diagnostics/style.hpp"
 #include "unicode/properties.hpp"
 #include "unicode/utf8.hpp"
@@ -22,291 +14,280 @@ namespace vedra::diagnostics {
 
 namespace {
 
-// Appends text, painted when colour is on and the element has a colour.
-class Writer {
-public:
-    Writer(std::string& out, bool colour) : out_(out), colour_(colour) {}
+constexpr unsigned tab_width = 4;
 
-    void raw(std::string_view s) { out_ += s; }
-    void raw(char c) { out_ += c; }
-    void spaces(std::size_t n) { out_.append(n, ' '); }
-
-    void painted(std::optional<Colour> colour, std::string_view element) {
-        if (colour_ && colour)
-            paint(out_, *colour, element);
-        else
-            out_ += element;
-    }
-
-    // A glyph of a mark or message row: a blank is never painted.
-    void glyph(std::optional<Colour> colour, std::string_view g) {
-        if (g == " ")
-            out_ += ' ';
-        else
-            painted(colour, g);
-    }
-
-private:
-    std::string& out_;
-    bool colour_;
+struct Character {
+    std::size_t length;  // in bytes
+    unsigned width;      // in columns
+    bool white_space;
 };
 
-// The bytes of one line of the text, clamped to the text.
-std::string_view line_bytes(const SourceLines& lines, const SourceLine& line) noexcept {
-    const std::size_t start = std::min(line.byte_start, lines.text.size());
-    return lines.text.substr(start, std::min(line.byte_length, lines.text.size() - start));
+// The character that begins at byte `at` of `line` and stands at character index `k` there.
+Character character_at(std::string_view line, std::size_t at, std::size_t k) noexcept {
+    const auto byte = static_cast<unsigned char>(line[at]);
+    if (byte < 0x80) {
+        if (byte == '\t') return {1, tab_width - static_cast<unsigned>(k % tab_width), true};
+        return {1, 1, byte == ' ' || (byte >= '\n' && byte <= '\r')};
+    }
+    const unicode::Decoded d = unicode::decode_at(line, at);
+    const unicode::DisplayProperties p = unicode::display_properties(d.code_point);
+    return {d.length, p.white_space ? 1 : p.width, p.white_space};
 }
 
-// Display width of the character `c` at character index `k` of its line.
-unsigned char_width(char32_t c, std::size_t k, unsigned tab_width) noexcept {
-    if (c == U'\t') return tab_width - static_cast<unsigned>(k % tab_width);
-    if (unicode::is_white_space(c)) return 1;
-    return unicode::terminal_width(c);
-}
+// Printable ASCII other than the space: shown as it is, one column wide. Most lines are made of
+// nothing else, so the source row takes such characters in runs.
+constexpr bool is_graphic_ascii(unsigned char byte) noexcept { return byte > ' ' && byte < 0x7F; }
 
-// Walks the columns of a line from column 0: each column is one character of the line, and
-// every column past its end has width 1.
+// Widths of the columns of a line from a given character on; a column past the end of the line
+// is one wide.
 class ColumnWidths {
 public:
-    ColumnWidths(std::string_view line, unsigned tab_width) : line_(line), tab_width_(tab_width) {}
+    ColumnWidths(std::string_view line, std::size_t at, std::size_t column) noexcept
+        : line_(line), at_(at), column_(column) {}
 
     unsigned next() noexcept {
-        const std::size_t k = index_++;
+        const std::size_t k = column_++;
         if (at_ >= line_.size()) return 1;
-        const unicode::Decoded d = unicode::decode_at(line_, at_);
-        at_ += d.length;
-        return char_width(d.code_point, k, tab_width_);
+        const Character c = character_at(line_, at_, k);
+        at_ += c.length;
+        return c.width;
     }
 
 private:
     std::string_view line_;
-    unsigned tab_width_;
-    std::size_t at_ = 0;
-    std::size_t index_ = 0;
+    std::size_t at_;
+    std::size_t column_;
 };
 
-std::size_t decimal_width(std::size_t n) noexcept {
-    std::size_t width = 1;
-    while (n >= 10) {
-        n /= 10;
-        ++width;
-    }
-    return width;
-}
-
-// A label's span on the line that holds its start, in characters relative to that line.
-struct Placement {
-    std::size_t line_index;
-    std::size_t start;   // s
-    std::size_t end;     // e, never less than s
-    std::size_t anchor;  // a
+// Where the label's span begins, as the rows under the line need it.
+struct LabelStart {
+    std::size_t blank_width;  // total width of the columns before it
+    std::size_t byte;         // its character's first byte in the line; the line's size past its end
 };
 
-Placement place(const SourceLines& lines, const ReportLabel& label) noexcept {
-    const std::size_t start = std::min(label.start, lines.char_length);
-    const std::size_t end = std::clamp(label.end, start, lines.char_length);
-    Placement p{};
-    p.line_index = line_of_char(lines, start);
-    const SourceLine& line = lines.lines[p.line_index];
-    const std::size_t first = std::min(line.char_start, start);
-    p.start = start - first;
-    // A span that runs on past its line is drawn up to the end of the line.
-    p.end = std::max(p.start, std::min(end - first, line.char_length));
-    p.anchor = p.start + (p.end - p.start) / 2;
-    return p;
-}
-
-class Layout {
+// The source row: the line up to its last character that is not white space, a tab as the spaces
+// of its width, other white space as one space, every other character as it is; characters inside
+// the label's span in the label's colour, the others in the unmarked colour. White space is owed
+// until a shown character follows it, so trailing white space is never written.
+class SourceRow {
 public:
-    Layout(const ErrorReport& report, const SourceLines& lines, bool colour, std::string& out)
-        : report_(report),
-          lines_(lines),
-          glyphs_(glyphs_for(report.settings.box_drawing)),
-          tab_width_(std::max(1u, report.settings.tab_width)),
-          colour_(colour && report.settings.colour),
-          w_(out, colour_) {}
+    SourceRow(PaintedText& text, std::string_view line, Colour label_colour) noexcept
+        : text_(text), line_(line), colours_{unmarked_source_colour, label_colour,
+                                             unmarked_source_colour} {}
 
-    void write(std::string& out) {
-        const std::size_t location = std::min(report_.location_start, lines_.char_length);
-        const std::size_t location_line = line_of_char(lines_, location);
-
-        number_width_ = decimal_width(location_line + 1);
-        for (const ReportLabel& label : report_.labels)
-            number_width_ =
-                std::max(number_width_, decimal_width(place(lines_, label).line_index + 1));
-
-        out.reserve(estimate());
-
-        // Headline.
-        w_.painted(headline_colour, "Error:");
-        w_.raw(" \n");
-
-        // Reference line.
-        w_.spaces(number_width_ + 2);
-        w_.painted(frame_colour, glyphs_.top_left);
-        w_.painted(frame_colour, glyphs_.horizontal);
-        w_.painted(frame_colour, glyphs_.open_bracket);
-        w_.raw(' ');
-        w_.raw(report_.source_name);
-        w_.raw(':');
-        w_.raw(std::to_string(location_line + 1));
-        w_.raw(':');
-        w_.raw(std::to_string(
-            location - std::min(location, lines_.lines[location_line].char_start) + 1));
-        w_.raw(' ');
-        w_.painted(frame_colour, glyphs_.close_bracket);
-        w_.raw('\n');
-
-        // Margin line.
-        w_.spaces(number_width_ + 2);
-        w_.painted(frame_colour, glyphs_.vertical);
-        w_.raw('\n');
-
-        for (const ReportLabel& label : report_.labels) write_label(label);
-
-        // Closing line.
-        std::string closing;
-        closing.reserve((number_width_ + 3) * glyphs_.horizontal.size());
-        for (std::size_t i = 0; i < number_width_ + 2; ++i) closing += glyphs_.horizontal;
-        closing += glyphs_.closing;
-        w_.painted(frame_colour, closing);
-        w_.raw('\n');
+    // Writes the characters from the current one up to character index `stop` (or the end of the
+    // line) as region `region` (0 before the span, 1 inside it, 2 after it) and returns the
+    // total width of their columns.
+    std::size_t write(std::size_t stop, std::size_t region) {
+        region_ = region;
+        const std::size_t size = line_.size();
+        const auto byte_at = [&](std::size_t i) { return static_cast<unsigned char>(line_[i]); };
+        std::size_t width = 0;
+        while (at_ < size && k_ < stop) {
+            const std::size_t most = std::min(size - at_, stop - k_);  // characters left, at most
+            std::size_t n = 0;
+            if (is_graphic_ascii(byte_at(at_))) {
+                pay_owed();
+                do ++n;
+                while (n < most && is_graphic_ascii(byte_at(at_ + n)));
+                width += n;
+            } else if (byte_at(at_) == ' ' || byte_at(at_) == '\t') {
+                write_run();
+                std::size_t spaces = 0;
+                do spaces += byte_at(at_ + n) == ' ' ? 1 : tab_width - (k_ + n) % tab_width;
+                while (++n < most && (byte_at(at_ + n) == ' ' || byte_at(at_ + n) == '\t'));
+                owe(spaces, at_ + n);
+                width += spaces;
+            } else {
+                const Character c = character_at(line_, at_, k_);
+                if (c.white_space) {
+                    write_run();
+                    owe(c.width, at_ + c.length);
+                } else {
+                    pay_owed();
+                }
+                at_ += c.length;
+                ++k_;
+                width += c.width;
+                continue;
+            }
+            at_ += n;
+            k_ += n;
+        }
+        write_run();
+        return width;
     }
+
+    [[nodiscard]] std::size_t byte() const noexcept { return at_; }
+    [[nodiscard]] std::size_t characters() const noexcept { return k_; }
 
 private:
-    std::optional<Colour> label_colour(const ReportLabel& label) const noexcept {
-        if (!label.colour) return std::nullopt;
-        return Colour{Colour::Kind::palette, *label.colour};
+    // The shown characters not written yet.
+    void write_run() {
+        if (at_ == run_) return;
+        text_.painted(colours_[region_], line_.substr(run_, at_ - run_));
+        run_ = at_;
     }
 
-    // Roughly the size of the text: a glyph takes three bytes, and a painted element some
-    // fifteen more for its colour sequences. A tab or a wide character may make it grow once.
-    std::size_t estimate() const noexcept {
-        const std::size_t paint = colour_ ? 15 : 0;
-        std::size_t size = 64 + report_.source_name.size() + 6 * number_width_ + 8 * paint;
-        for (const ReportLabel& label : report_.labels) {
-            const Placement p = place(lines_, label);
-            const std::size_t line = line_bytes(lines_, lines_.lines[p.line_index]).size();
-            size += 16 + label.message.size() + line * (1 + paint) + 2 * (p.end + 2) * (3 + paint);
-        }
-        return size;
+    // White space that ends before byte `next`: written only if a shown character follows.
+    void owe(std::size_t spaces, std::size_t next) noexcept {
+        owed_[region_] += spaces;
+        owing_ = true;
+        run_ = next;
     }
 
-    // The margin of the mark and message rows: " ", then "  │" painted as one, then " ".
-    void write_row_margin() {
-        std::string margin(number_width_ + 1, ' ');
-        margin += glyphs_.vertical;
-        w_.raw(' ');
-        w_.painted(row_margin_colour, margin);
-        w_.raw(' ');
+    // A shown character follows: the white space before it is written after all.
+    void pay_owed() {
+        if (!owing_) return;
+        for (std::size_t r = 0; r < 3; ++r) text_.painted_spaces(colours_[r], owed_[r]);
+        owed_[0] = owed_[1] = owed_[2] = 0;
+        owing_ = false;
     }
 
-    void write_label(const ReportLabel& label) {
-        const Placement p = place(lines_, label);
-        const SourceLine& line = lines_.lines[p.line_index];
-        const std::string_view bytes = line_bytes(lines_, line);
-        const std::optional<Colour> colour = label_colour(label);
-
-        // Source line: " 1 │ " and the line without its trailing white space.
-        std::string number = std::to_string(p.line_index + 1);
-        std::string gutter(number_width_ - number.size(), ' ');
-        gutter += number;
-        gutter += ' ';
-        gutter += glyphs_.vertical;
-        w_.raw(' ');
-        w_.painted(frame_colour, gutter);
-        w_.raw(' ');
-        write_source(bytes, p, colour);
-        w_.raw('\n');
-
-        // Mark row.
-        const std::size_t columns = p.end + 2;
-        const bool empty = p.start == p.end;
-        write_row_margin();
-        ColumnWidths marks(bytes, tab_width_);
-        for (std::size_t c = 0; c < columns; ++c) {
-            std::string_view first = " ", tail = " ";
-            if (c == p.anchor) {
-                first = empty ? glyphs_.vertical : glyphs_.mark;
-                tail = empty ? " " : glyphs_.horizontal;
-            } else if (c >= p.start && c < p.end) {
-                first = tail = glyphs_.horizontal;
-            }
-            write_column(marks.next(), first, tail, colour);
-        }
-        w_.raw('\n');
-
-        // Message row.
-        write_row_margin();
-        ColumnWidths bends(bytes, tab_width_);
-        for (std::size_t c = 0; c < columns; ++c) {
-            std::string_view first = " ", tail = " ";
-            if (c == p.anchor) {
-                first = glyphs_.bend;
-                tail = glyphs_.horizontal;
-            } else if (c > p.anchor) {
-                first = tail = glyphs_.horizontal;
-            }
-            write_column(bends.next(), first, tail, colour);
-        }
-        w_.raw(' ');
-        w_.raw(label.message);
-        w_.raw('\n');
-    }
-
-    void write_column(unsigned width, std::string_view first, std::string_view tail,
-                      std::optional<Colour> colour) {
-        if (width == 0) return;
-        w_.glyph(colour, first);
-        for (unsigned i = 1; i < width; ++i) w_.glyph(colour, tail);
-    }
-
-    // The line up to its last character that is not white space: a tab as the spaces of its
-    // width, other white space as one space, every other character as it is.
-    void write_source(std::string_view bytes, const Placement& p, std::optional<Colour> colour) {
-        std::size_t shown_bytes = 0;
-        for (std::size_t i = 0; i < bytes.size();) {
-            const unicode::Decoded d = unicode::decode_at(bytes, i);
-            i += d.length;
-            if (!unicode::is_white_space(d.code_point)) shown_bytes = i;
-        }
-        std::size_t k = 0;
-        for (std::size_t i = 0; i < shown_bytes; ++k) {
-            const unicode::Decoded d = unicode::decode_at(bytes, i);
-            const std::optional<Colour> c =
-                (k >= p.start && k < p.end) ? colour : std::optional<Colour>(unmarked_source_colour);
-            if (d.code_point == U'\t') {
-                const unsigned width = char_width(d.code_point, k, tab_width_);
-                for (unsigned n = 0; n < width; ++n) w_.painted(c, " ");
-            } else if (unicode::is_white_space(d.code_point)) {
-                w_.painted(c, " ");
-            } else {
-                w_.painted(c, bytes.substr(i, d.length));
-            }
-            i += d.length;
-        }
-    }
-
-    const ErrorReport& report_;
-    const SourceLines& lines_;
-    const Glyphs& glyphs_;
-    unsigned tab_width_;
-    bool colour_;
-    Writer w_;
-    std::size_t number_width_ = 1;
+    PaintedText& text_;
+    std::string_view line_;
+    Colour colours_[3];
+    std::size_t region_ = 0;
+    std::size_t at_ = 0;          // the current character's first byte
+    std::size_t k_ = 0;           // its character index
+    std::size_t run_ = 0;         // first byte of the shown characters not written yet
+    std::size_t owed_[3] = {};    // spaces not written yet, by region
+    bool owing_ = false;
 };
+
+LabelStart write_source_row(PaintedText& text, std::string_view line, const ReportLabel& label) {
+    SourceRow row(text, line, palette_colour(label.colour));
+    LabelStart start{row.write(label.start, 0), 0};
+    // Columns past the end of the line are one wide.
+    start.blank_width += label.start - std::min(label.start, row.characters());
+    start.byte = row.byte();
+    row.write(label.end, 1);
+    row.write(static_cast<std::size_t>(-1), 2);
+    return start;
+}
+
+// A glyph of the mark or message row, in the label's colour; a blank is never painted.
+void write_glyph(PaintedText& text, Colour colour, std::string_view glyph) {
+    if (glyph == " ")
+        text.plain(glyph);
+    else
+        text.painted(colour, glyph);
+}
+
+// What one column of a row draws: its first glyph, then its tail glyph over the rest of its width.
+struct ColumnGlyphs {
+    std::string_view first;
+    std::string_view tail;
+};
+
+inline constexpr ColumnGlyphs blank_column{" ", " "};
+
+// A mark or message row: its margin, " ", then "  │" painted as one, then " "; blanks under the
+// columns before the span; then the columns from the span's start to two past its end as
+// `glyphs_of(column)` draws them. A column of no width draws nothing.
+template <class GlyphsOf>
+void write_row(PaintedText& text, const ErrorReport& report, const LabelStart& start,
+               GlyphsOf glyphs_of) {
+    text.plain(" ");
+    text.painted(row_margin_colour, "  ");
+    text.painted(row_margin_colour, glyphs.vertical);
+    text.plain(" ");
+    text.plain_spaces(start.blank_width);
+
+    const ReportLabel& label = report.label;
+    const Colour colour = palette_colour(label.colour);
+    ColumnWidths widths(report.line, start.byte, label.start);
+    for (std::size_t c = label.start; c < label.end + 2; ++c) {
+        const unsigned width = widths.next();
+        if (width == 0) continue;
+        const ColumnGlyphs column = glyphs_of(c);
+        write_glyph(text, colour, column.first);
+        for (unsigned i = 1; i < width; ++i) write_glyph(text, colour, column.tail);
+    }
+}
+
+void write_decimal(PaintedText& text, std::size_t n) {
+    char digits[20];
+    const auto written = std::to_chars(digits, digits + sizeof digits, n);
+    text.plain(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
+}
+
+// Enough room for the whole text, so that it is written without moving: a tab widens to at most
+// four spaces and any other character to no more columns than it has bytes; a glyph takes three
+// bytes; a report holds at most sixteen painted runs.
+std::size_t size_bound(const ErrorReport& report, bool colour) {
+    const std::string_view line = report.line;
+    const auto tabs = static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t'));
+    const std::size_t shown = line.size() + 3 * tabs;
+    const std::size_t marked = 4 * (report.label.end - report.label.start + 2);
+    return 200 + report.source_name.size() + shown + 2 * (shown + 3 * marked) +
+           report.label.message.size() + (colour ? 16 * 16 : 0);
+}
 
 }  // namespace
 
-std::string render_report(const ErrorReport& report, const SourceLines& lines, bool colour) {
+std::string render_report(const ErrorReport& report, bool colour) {
+    const ReportLabel& label = report.label;
     std::string out;
-    if (lines.lines.empty()) {
-        // Lines made by split_lines always hold one line at least; keep a bare report sound too.
-        SourceLines fallback = split_lines(lines.text);
-        Layout(report, fallback, colour, out).write(out);
-        return out;
-    }
-    Layout(report, lines, colour, out).write(out);
+    out.reserve(size_bound(report, colour));
+    PaintedText text(out, colour);
+
+    // Headline.
+    text.painted(headline_colour, "Error:");
+    text.plain(" \n");
+
+    // Reference line; the line number is always 1, so its margin is three columns wide.
+    text.plain("   ");
+    text.painted(frame_colour, glyphs.top_left);
+    text.painted(frame_colour, glyphs.horizontal);
+    text.painted(frame_colour, glyphs.open_bracket);
+    text.plain(" ");
+    text.plain(report.source_name);
+    text.plain(":1:");
+    write_decimal(text, label.start + 1);
+    text.plain(" ");
+    text.painted(frame_colour, glyphs.close_bracket);
+    text.plain("\n");
+
+    // Margin line.
+    text.plain("   ");
+    text.painted(frame_colour, glyphs.vertical);
+    text.plain("\n");
+
+    // Source line.
+    text.plain(" ");
+    text.painted(frame_colour, "1 ");
+    text.painted(frame_colour, glyphs.vertical);
+    text.plain(" ");
+    const LabelStart start = write_source_row(text, report.line, label);
+    text.plain("\n");
+
+    // Mark row: the mark under the anchor, the underline under the rest of the span.
+    const std::size_t anchor = label.start + (label.end - label.start) / 2;
+    write_row(text, report, start, [&](std::size_t c) -> ColumnGlyphs {
+        if (c == anchor)
+            return label.start == label.end ? ColumnGlyphs{glyphs.vertical, " "}
+                                            : ColumnGlyphs{glyphs.mark, glyphs.horizontal};
+        if (c < label.end) return {glyphs.horizontal, glyphs.horizontal};
+        return blank_column;
+    });
+    text.plain("\n");
+
+    // Message row: the bend under the anchor and a bar from there on, then the message.
+    write_row(text, report, start, [&](std::size_t c) -> ColumnGlyphs {
+        if (c < anchor) return blank_column;
+        if (c == anchor) return {glyphs.bend, glyphs.horizontal};
+        return {glyphs.horizontal, glyphs.horizontal};
+    });
+    text.plain(" ");
+    text.plain(label.message);
+    text.plain("\n");
+
+    // Closing line.
+    for (int i = 0; i < 3; ++i) text.painted(frame_colour, glyphs.horizontal);
+    text.painted(frame_colour, glyphs.closing);
+    text.plain("\n");
+    text.finish();
     return out;
 }
 

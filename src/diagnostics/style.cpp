@@ -1,50 +1,52 @@
-// Glyphs, colour sequences, and the process-wide decision whether reports carry colour.
+// Colour sequences, and the process-wide decision whether reports carry colour.
 #include "diagnostics/style.hpp"
 
 #include <unistd.h>
 
-#include <atomic>
-#include <cstdlib>
+#include <charconv>
+
+#include "environment.hpp"
 
 namespace vedra::diagnostics {
 
-const Glyphs& glyphs_for(bool box_drawing) noexcept {
-    return box_drawing ? box_glyphs : ascii_glyphs;
+void PaintedText::open(Colour colour) {
+    close();
+    out_ += "\x1b[";
+    if (colour.kind == Colour::Kind::red) {
+        out_ += "31";
+    } else {
+        out_ += "38;5;";
+        char digits[3];
+        const auto written = std::to_chars(digits, digits + sizeof digits, colour.index);
+        out_.append(digits, written.ptr);
+    }
+    out_ += 'm';
+    open_ = colour;
 }
 
-void paint(std::string& out, Colour colour, std::string_view element) {
-    out += "\x1b[";
-    if (colour.kind == Colour::Kind::red) {
-        out += "31";
-    } else {
-        out += "38;5;";
-        // The palette index in decimal, without going through a temporary string.
-        const unsigned index = colour.index;
-        if (index >= 100) out += char('0' + index / 100);
-        if (index >= 10) out += char('0' + index / 10 % 10);
-        out += char('0' + index % 10);
-    }
-    out += 'm';
-    out += element;
-    out += "\x1b[0m";
+void PaintedText::close() {
+    if (!open_) return;
+    out_ += "\x1b[0m";
+    open_.reset();
 }
 
 namespace {
 
-std::optional<std::string> environment_value(const char* name) {
-    const char* value = std::getenv(name);
-    if (value == nullptr) return std::nullopt;
-    return std::string(value);
-}
+// The inputs of the colour decision, as read from the environment and standard error.
+struct ColourEnvironment {
+    std::optional<std::string> clicolor;
+    std::optional<std::string> clicolor_force;
+    std::optional<std::string> no_color;
+    std::optional<std::string> term;
+    bool stderr_is_terminal = false;
+};
 
-}  // namespace
-
-ColourEnvironment ColourEnvironment::read() {
+ColourEnvironment read_colour_environment() {
     ColourEnvironment env;
-    env.clicolor = environment_value("CLICOLOR");
-    env.clicolor_force = environment_value("CLICOLOR_FORCE");
-    env.no_color = environment_value("NO_COLOR");
-    env.term = environment_value("TERM");
+    env.clicolor = environment_variable("CLICOLOR");
+    env.clicolor_force = environment_variable("CLICOLOR_FORCE");
+    env.no_color = environment_variable("NO_COLOR");
+    env.term = environment_variable("TERM");
     env.stderr_is_terminal = ::isatty(STDERR_FILENO) == 1;
     return env;
 }
@@ -58,18 +60,13 @@ bool decide_colour(const ColourEnvironment& env) noexcept {
     return enabled && capable && env.stderr_is_terminal && !suppressed;
 }
 
-bool reports_use_colour() {
-    enum : unsigned char { uncomputed = 0, plain = 1, coloured = 2 };
-    static std::atomic<unsigned char> decision{uncomputed};
+}  // namespace
 
-    unsigned char stored = decision.load(std::memory_order_acquire);
-    if (stored != uncomputed) return stored == coloured;
-    const unsigned char computed = decide_colour(ColourEnvironment::read()) ? coloured : plain;
-    // The first value stored wins; a thread that lost the race takes the winner's answer.
-    if (decision.compare_exchange_strong(stored, computed, std::memory_order_acq_rel,
-                                         std::memory_order_acquire))
-        return computed == coloured;
-    return stored == coloured;
+bool reports_use_colour() {
+    // The language runs the initialiser once; threads that arrive meanwhile wait for its answer,
+    // so every thread sees the same one. It calls no Python, so waiting cannot deadlock.
+    static const bool decision = decide_colour(read_colour_environment());
+    return decision;
 }
 
 }  // namespace vedra::diagnostics

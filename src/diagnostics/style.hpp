@@ -1,6 +1,8 @@
-// Glyphs and colours of the report, and the process-wide decision whether reports carry colour.
+// How a report looks: its glyphs, its colours, how coloured text is written, and the process-wide
+// decision whether reports carry colour at all.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,16 +22,14 @@ struct Glyphs {
     std::string_view close_bracket;
 };
 
-inline constexpr Glyphs box_glyphs{"╭", "─", "│", "┬", "╰", "╯", "[", "]"};
-inline constexpr Glyphs ascii_glyphs{",", "-", "|", "^", "`", "'", "[", "]"};
-
-// The glyph table that a report's settings choose.
-[[nodiscard]] const Glyphs& glyphs_for(bool box_drawing) noexcept;
+inline constexpr Glyphs glyphs{"╭", "─", "│", "┬", "╰", "╯", "[", "]"};
 
 // A colour: a 256-colour palette index, or the basic red of the headline.
 struct Colour {
     enum class Kind : std::uint8_t { red, palette } kind;
     std::uint8_t index;
+
+    friend constexpr bool operator==(const Colour&, const Colour&) = default;
 };
 
 inline constexpr Colour headline_colour{Colour::Kind::red, 0};
@@ -37,23 +37,58 @@ inline constexpr Colour frame_colour{Colour::Kind::palette, 246};   // reference
 inline constexpr Colour row_margin_colour{Colour::Kind::palette, 240};  // margins of the two rows
 inline constexpr Colour unmarked_source_colour{Colour::Kind::palette, 249};
 
-// Appends `element` wrapped in the colour's escape sequences (ESC[...m element ESC[0m).
-void paint(std::string& out, Colour colour, std::string_view element);
+[[nodiscard]] constexpr Colour palette_colour(std::uint8_t index) noexcept {
+    return {Colour::Kind::palette, index};
+}
 
-// The inputs of the colour decision, as read from the environment and standard error.
-struct ColourEnvironment {
-    std::optional<std::string> clicolor;
-    std::optional<std::string> clicolor_force;
-    std::optional<std::string> no_color;
-    std::optional<std::string> term;
-    bool stderr_is_terminal = false;
+// Appends text to a string, some of it painted: ESC[<code>m, the text, ESC[0m. Painted pieces of
+// one colour that follow each other with nothing unpainted between them share one pair of
+// sequences, so a long run of source characters costs one pair, not one per character. Without
+// colour every piece is appended as it is.
+class PaintedText {
+public:
+    PaintedText(std::string& out, bool colour) noexcept : out_(out), colour_(colour) {}
+    PaintedText(const PaintedText&) = delete;
+    PaintedText& operator=(const PaintedText&) = delete;
 
-    [[nodiscard]] static ColourEnvironment read();
+    void plain(std::string_view piece) {
+        if (piece.empty()) return;
+        if (open_) close();
+        out_ += piece;
+    }
+    void plain_spaces(std::size_t count) {
+        if (count == 0) return;
+        if (open_) close();
+        out_.append(count, ' ');
+    }
+    void painted(Colour colour, std::string_view piece) {
+        if (piece.empty()) return;
+        if (colour_ && open_ != colour) open(colour);
+        out_ += piece;
+    }
+    void painted_spaces(Colour colour, std::size_t count) {
+        if (count == 0) return;
+        if (colour_ && open_ != colour) open(colour);
+        out_.append(count, ' ');
+    }
+
+    // Closes the last painted run; call once, after the last piece.
+    void finish() {
+        if (open_) close();
+    }
+
+private:
+    void open(Colour colour);  // closes the open run first
+    void close();
+
+    std::string& out_;
+    bool colour_;
+    std::optional<Colour> open_;  // the colour of the run being written, if one is open
 };
 
-[[nodiscard]] bool decide_colour(const ColourEnvironment& env) noexcept;
-
-// Decided at the first call in the process and kept for its life.
+// Whether reports carry colour: decided at the first call in the process, from the environment
+// (CLICOLOR, CLICOLOR_FORCE, NO_COLOR, TERM) and whether standard error is a terminal, and kept
+// for the life of the process.
 [[nodiscard]] bool reports_use_colour();
 
 }  // namespace vedra::diagnostics

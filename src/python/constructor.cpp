@@ -1,9 +1,9 @@
 #include "python/constructor.hpp"
 
 #include <algorithm>
-#include <span>
 
 #include "diagnostics/report.hpp"
+#include "diagnostics/style.hpp"
 
 namespace vedra::python {
 
@@ -74,9 +74,8 @@ void raise_text(PyObject* type, std::string_view message) noexcept {
 
 void raise_parse_failure(version::Kind kind, std::string_view text,
                          const version::ParseFailure& failure) {
-    const diagnostics::ParseError error =
-        diagnostics::parse_failure_error(kind, text, std::span<const version::ParseFailure>(&failure, 1));
-    raise_text(PyExc_RuntimeError, error.message());
+    raise_text(PyExc_RuntimeError, diagnostics::parse_failure_error(
+                                       kind, text, failure, diagnostics::reports_use_colour()));
 }
 
 void raise_cannot_construct(const char* class_name, PyObject* argument) noexcept {

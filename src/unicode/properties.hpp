@@ -54,15 +54,20 @@ inline constexpr std::uint8_t not_printable = 1u << 6;    // control, format, pr
     return (detail::property_bits(c) & detail::not_printable) == 0;
 }
 
-// Columns a character takes on a terminal by the East Asian Width rules: 2 for wide and fullwidth
-// characters, 0 for combining marks and other zero-width characters, 1 for everything else
-// (control characters included). Tabs and other white space are the caller's business.
-[[nodiscard]] inline unsigned terminal_width(char32_t c) noexcept {
-    if (c < 0x80) return 1;
+// How a character is laid out on a terminal, from one table lookup: whether it is White_Space, and
+// the columns it takes by the East Asian Width rules: 2 for wide and fullwidth characters, 0 for
+// combining marks and other zero-width characters, 1 for everything else (control characters
+// included). Tabs are the caller's business.
+struct DisplayProperties {
+    bool white_space;
+    unsigned width;
+};
+
+[[nodiscard]] inline DisplayProperties display_properties(char32_t c) noexcept {
+    if (c < 0x80) return {is_white_space(c), 1};
     const std::uint8_t bits = detail::property_bits(c);
-    if (bits & detail::zero_width) return 0;
-    if (bits & detail::wide) return 2;
-    return 1;
+    const unsigned width = (bits & detail::zero_width) ? 0 : (bits & detail::wide) ? 2 : 1;
+    return {(bits & detail::white_space) != 0, width};
 }
 
 }  // namespace vedra::unicode

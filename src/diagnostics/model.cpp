@@ -1,0 +1,163 @@
+// What a report shows: the first line of the text, the span of the failure on it in characters,
+// and the label message.
+#include "diagnostics/model.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "fault.hpp"
+#include "unicode/utf8.hpp"
+
+namespace vedra::diagnostics {
+
+namespace {
+
+// Where the first line of `text` ends: the first byte of its first line break, and the first byte
+// after that break (a carriage return and a line feed make one break); the size of the text twice
+// when there is none. The breaks are U+000A to U+000D, U+0085, U+2028 and U+2029. Their bytes are
+// matched directly: U+0085 is C2 85, U+2028 and U+2029 are E2 80 A8 and E2 80 A9, and neither C2
+// nor E2 is ever the continuation of another character.
+struct LineEnd {
+    std::size_t line;
+    std::size_t with_break;
+};
+
+constexpr std::uint64_t low_bits = 0x0101010101010101u;   // one in each byte of a word
+constexpr std::uint64_t high_bits = 0x8080808080808080u;  // bit 7 of each byte
+
+// Eight bytes of `text` from `at`, in either order: every test below treats them alike.
+std::uint64_t word_at(std::string_view text, std::size_t at) noexcept {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    return word;
+}
+
+LineEnd first_line_end(std::string_view text) noexcept {
+    const auto byte = [&](std::size_t i) {
+        return i < text.size() ? static_cast<unsigned char>(text[i]) : 0u;
+    };
+    std::size_t at = 0;
+    // Skip eight bytes at a time while none is below 0E, C2 or E2 (the two bytes that | 20 makes
+    // E2). The tests may find a byte that is none of these, never miss one that is.
+    for (; at + 8 <= text.size(); at += 8) {
+        const std::uint64_t word = word_at(text, at);
+        const std::uint64_t below_0e = (word - 0x0E * low_bits) & ~word;
+        const std::uint64_t folded = (word | 0x20 * low_bits) ^ (0xE2 * low_bits);
+        const std::uint64_t lead = (folded - low_bits) & ~folded;
+        if ((below_0e | lead) & high_bits) break;
+    }
+    for (; at < text.size(); ++at) {
+        const unsigned b = byte(at);
+        if (b - 0x0Au < 4) return {at, at + 1 + (b == '\r' && byte(at + 1) == '\n')};
+        if (b == 0xC2 && byte(at + 1) == 0x85) return {at, at + 2};
+        if (b == 0xE2 && byte(at + 1) == 0x80 && (byte(at + 2) == 0xA8 || byte(at + 2) == 0xA9))
+            return {at, at + 3};
+    }
+    return {text.size(), text.size()};
+}
+
+// The number of characters of the well-formed UTF-8 text `text` that begin in the bytes
+// [from, to): the bytes there that do not continue a character (10xxxxxx), eight at a time.
+std::size_t characters_between(std::string_view text, std::size_t from, std::size_t to) noexcept {
+    to = std::min(to, text.size());
+    std::size_t count = 0;
+    for (; from + 8 <= to; from += 8) {
+        const std::uint64_t word = word_at(text, from);
+        // One in each byte that continues a character (bit 7 set, bit 6 clear), summed by the
+        // multiplication into the top byte.
+        const std::uint64_t continuing = (word & ~(word << 1) & high_bits) >> 7;
+        count += 8 - static_cast<std::size_t>((continuing * low_bits) >> 56);
+    }
+    for (; from < to; ++from) count += (static_cast<unsigned char>(text[from]) & 0xC0) != 0x80;
+    return count;
+}
+
+void append_quoted(std::string& out, char32_t c) {
+    out += '\'';
+    unicode::append_utf8(out, c);
+    out += '\'';
+}
+
+void append_item(std::string& out, const version::ExpectedItem& item) {
+    switch (item.kind()) {
+        case version::ExpectedItem::Kind::token:
+            append_quoted(out, item.token());
+            return;
+        case version::ExpectedItem::Kind::label:
+            out += version::label_text(item.label());
+            return;
+        case version::ExpectedItem::Kind::end_of_input:
+            out += "end of input";
+            return;
+    }
+}
+
+// "found 'x' expected integer", "found end of input expected digit, or '.'". The found character
+// is written raw, a line break included.
+std::string failure_message(const version::ParseFailure& failure) {
+    std::string out;
+    out.reserve(96);
+    out += "found ";
+    if (failure.found)
+        append_quoted(out, *failure.found);
+    else
+        out += "end of input";
+    out += " expected ";
+    const std::size_t n = failure.expected.size();
+    if (n == 0) {
+        out += "something else";
+        return out;
+    }
+    // One item alone; more as "a, b, or c" (the comma before "or" stands also for two items).
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i > 0) out += ", ";
+        if (n > 1 && i + 1 == n) out += "or ";
+        append_item(out, failure.expected[i]);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::uint8_t LabelColourCycle::next() noexcept {
+    s0_ = static_cast<std::uint16_t>(s0_ + 24262u);
+    s1_ = static_cast<std::uint16_t>(s1_ - 10334u);
+    s2_ = static_cast<std::uint16_t>(s2_ + 20606u);
+    const auto g = [](std::uint16_t s) {
+        return static_cast<float>(s) / 65535.0f * 0.5f + 0.5f;
+    };
+    float sum = g(s2_) * 5.0f + g(s1_) * 30.0f;
+    sum += g(s0_) * 180.0f;
+    const unsigned truncated = std::min(static_cast<unsigned>(sum), 255u);
+    return static_cast<std::uint8_t>(truncated + 16u);
+}
+
+ErrorReport build_error_report(version::Kind kind, std::string_view text,
+                               const version::ParseFailure& failure) {
+    // The end of the text belongs to the last line, which is the first when nothing follows the
+    // first break.
+    const LineEnd line_end = first_line_end(text);
+    if (failure.start > text.size() ||
+        (failure.start >= line_end.with_break && line_end.with_break < text.size()))
+        fault("a parse failure lies past the first line of its text");
+
+    // The span in characters; its end is drawn no further than the first line's break.
+    const std::size_t start = characters_between(text, 0, failure.start);
+    const std::size_t end =
+        failure.end <= failure.start
+            ? start
+            : start + characters_between(text, failure.start,
+                                         std::min(failure.end, line_end.with_break));
+
+    ErrorReport report;
+    report.source_name = version::source_name(kind);
+    report.line = text.substr(0, line_end.line);
+    report.label.start = start;
+    report.label.end = std::max(start, end);
+    report.label.message = failure_message(failure);
+    report.label.colour = LabelColourCycle().next();
+    return report;
+}
+
+}  // namespace vedra::diagnostics

@@ -1,0 +1,48 @@
+// What a report shows, taken from the text and the failure record of a failed parse.
+//
+// A report shows one line of the text: the first. No grammar accepts a line break, so every
+// failure lies at or before the first break (a line's break belongs to that line); the report
+// never reads past it, whatever follows in the text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "package/version/failure.hpp"
+#include "package/version/mod.hpp"
+
+namespace vedra::diagnostics {
+
+// The marked span, in characters from the start of the line (end exclusive, never before start).
+struct ReportLabel {
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::string message;  // "found 'x' expected integer"
+    std::uint8_t colour;  // 256-colour palette index
+};
+
+struct ErrorReport {
+    std::string_view source_name;  // "vedra::package::version::semver::SemVer"
+    std::string_view line;         // the first line of the text, without its break
+    ReportLabel label;
+};
+
+// Deterministic label colours: every report starts the cycle afresh, so the first label of every
+// report has the same colour (201), the second the next (155), and so on.
+class LabelColourCycle {
+public:
+    [[nodiscard]] std::uint8_t next() noexcept;
+
+private:
+    std::uint16_t s0_ = 30000, s1_ = 15000, s2_ = 35000;
+};
+
+// The report of a failed parse of `text` as `kind`. The views point into `text`. A failure that
+// lies past the first line is an internal fault. `text` is well-formed UTF-8, as every text from
+// Python is; a malformed one can only move the mark off its character.
+[[nodiscard]] ErrorReport build_error_report(version::Kind kind, std::string_view text,
+                                             const version::ParseFailure& failure);
+
+}  // namespace vedra::diagnostics
