@@ -428,6 +428,29 @@ def test_exit_with_daemon_threads_printing(case, runs):
     assert [(c.returncode, c.stderr.decode(errors="replace")) for c in children] == [(0, "")] * runs
 
 
+def test_exiting_thread_still_prints():
+    # The thread that runs the interpreter's exit prints from exit callbacks that run after the
+    # module's own (registered before the import) and from finalizers.
+    result = run_python(
+        """
+        import atexit
+        atexit.register(lambda: vedra.test_function(V.Version("1.0.0")))
+        import vedra
+        V = vedra.package.version
+        class Finalized:
+            def __init__(self):
+                self.cycle = self
+            def __del__(self, print_line=vedra.test_function, v=V.Version("2.0.0")):
+                print_line(v)
+        Finalized()
+        """,
+        timeout=30,
+    )
+    assert (result.returncode, result.stderr) == (0, b"")
+    assert result.stdout == b"Got version: 1.0.0\nGot version: 2.0.0\n"
+
+
+
 # --- init_tracing, each check in a fresh process ----------------------------------------------
 
 ALREADY_SET = "a global default trace dispatcher has already been set"
