@@ -153,7 +153,8 @@ def test_argument_must_be_a_version(arg, name, by_keyword, capfd):
 
 # Runs before the code of these checks: `stdout_pipe()` makes descriptor 1 a full pipe and gives
 # its read end, `fill()` fills it again, `drain(r)` empties it; `start_writer()` starts a daemon
-# thread that calls test_function, and `wait_in_write(thread)` waits until it blocks in its write.
+# thread that calls test_function, and `wait_in_write(thread)` waits until it blocks in its write;
+# `interrupt_when_blocked(signum)` sends a signal to the main thread once it blocks in its write.
 # `drain_holding_lock(r)` empties the pipe without letting other threads run (with a long switch
 # interval), so a writer that was blocked on it ends up waiting for the interpreter lock.
 EDGE_PRELUDE = """
@@ -199,6 +200,14 @@ def wait_in_write(thread):
                 return
         time.sleep(0.001)
     raise AssertionError("the writer never blocked")
+
+def interrupt_when_blocked(signum):
+    # Sends `signum` to the main thread once it blocks in its write.
+    main = threading.main_thread()
+    def send():
+        wait_in_write(main)
+        signal.pthread_kill(main.ident, signum)
+    threading.Thread(target=send, daemon=True).start()
 
 LIBC = ctypes.PyDLL(None)  # calls through it keep the interpreter lock
 
@@ -264,66 +273,63 @@ def test_lines_of_threads_do_not_mix(run_child):
     assert child.out == [[["a", 1], ["b", 1], ["c", 1], ["d", 1]], 40]
 
 
-# Each case: a signal interrupts test_function blocked on a full pipe; the handler runs, and the
-# call ends as its last line says.
+# A signal interrupts test_function blocked on a full pipe; the case's handler (None: Python's own
+# handler) runs. `out` holds what the handler recorded, how the call ended, and what reached the
+# pipe after the bytes that filled it.
+SIGNAL_CALL = """
+r = stdout_pipe()
+if handler is not None:
+    signal.signal(signum, handler)
+interrupt_when_blocked(signum)
+try:
+    out.append(vedra.test_function(V123))
+except BaseException as e:
+    out.append(type(e).__name__)
+out.append(drain(r).decode().lstrip("x"))
+"""
+
 SIGNAL_CASES = {
-    "handler-raises": """
+    "handler-raises": (
+        "SIGALRM",
+        """
         class Alarm(Exception):
             pass
         def handler(signum, frame):
             raise Alarm
-        signal.signal(signal.SIGALRM, handler)
-        signal.setitimer(signal.ITIMER_REAL, 0.05)
-        try:
-            vedra.test_function(V123)
-        except Alarm:
-            out.append("raised")
         """,
-    "keyboard-interrupt": """
-        threading.Timer(0.05, os.kill, (os.getpid(), signal.SIGINT)).start()
-        try:
-            vedra.test_function(V123)
-        except KeyboardInterrupt:
-            out.append("raised")
-        """,
+        ["Alarm", ""],
+    ),
+    "keyboard-interrupt": ("SIGINT", "handler = None", ["KeyboardInterrupt", ""]),
     # The first handler lets the write go on; the second makes room, and the line goes out whole.
-    "handler-returns": """
-        calls = []
+    "handler-returns": (
+        "SIGALRM",
+        """
         def handler(signum, frame):
-            calls.append(signum)
-            if len(calls) == 1:
-                signal.setitimer(signal.ITIMER_REAL, 0.05)
+            out.append("handler")
+            if out.count("handler") == 1:
+                interrupt_when_blocked(signum)
             else:
                 drain(r)
-        signal.signal(signal.SIGALRM, handler)
-        signal.setitimer(signal.ITIMER_REAL, 0.05)
-        out.append(vedra.test_function(V123))
-        out.append([len(calls), drain(r).decode()])
         """,
+        ["handler", "handler", None, "Got version: 1.2.3\n"],
+    ),
     # A handler may print a line itself: it goes out before the interrupted one.
-    "handler-prints": """
+    "handler-prints": (
+        "SIGALRM",
+        """
         def handler(signum, frame):
             drain(r)
             vedra.test_function(V.Version("2"))
-        signal.signal(signal.SIGALRM, handler)
-        signal.setitimer(signal.ITIMER_REAL, 0.05)
-        out.append(vedra.test_function(V123))
-        out.append(drain(r).decode())
         """,
+        [None, "Got version: 2\nGot version: 1.2.3\n"],
+    ),
 }
 
 
-@pytest.mark.parametrize(
-    "case, expected",
-    [
-        ("handler-raises", ["raised"]),
-        ("keyboard-interrupt", ["raised"]),
-        ("handler-returns", [None, [2, "Got version: 1.2.3\n"]]),
-        ("handler-prints", [None, "Got version: 2\nGot version: 1.2.3\n"]),
-    ],
-)
-def test_signal_handlers_run_while_the_write_blocks(run_child, case, expected):
-    code = "r = stdout_pipe()\n" + textwrap.dedent(SIGNAL_CASES[case])
+@pytest.mark.parametrize("case", SIGNAL_CASES)
+def test_signal_handlers_run_while_the_write_blocks(run_child, case):
+    signal_name, handler, expected = SIGNAL_CASES[case]
+    code = f"signum = signal.{signal_name}\n" + textwrap.dedent(handler) + SIGNAL_CALL
     child = run_child(code, prelude=EDGE_PRELUDE, timeout=20)
     assert child.out == expected
 
