@@ -239,7 +239,8 @@ def test_failed_write_is_an_internal_fault(run_child, setup, message):
             out.append([type(e).__name__, type(e).__bases__[0].__name__, str(e)])
         """
     )
-    assert child.out == [["InternalFault", "BaseException", f"failed printing to stdout: {message}"]]
+    expected = ["InternalFault", "BaseException", f"failed printing to stdout: {message}"]
+    assert child.out == [expected]
 
 
 def test_lines_of_threads_do_not_mix(run_child):
@@ -252,7 +253,9 @@ def test_lines_of_threads_do_not_mix(run_child):
         os.dup2(w, 1)
         os.close(w)
         received = []
-        reader = threading.Thread(target=lambda: received.extend(iter(lambda: os.read(r, 1 << 16), b"")))
+        def read():
+            received.extend(iter(lambda: os.read(r, 1 << 16), b""))
+        reader = threading.Thread(target=read)
         reader.start()
         def write(letter):
             v = V.Version(letter * 200_000)

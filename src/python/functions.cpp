@@ -72,8 +72,8 @@ PyObject* test_function(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
         Instance<version::Version>& instance = Instance<version::Version>::of(version.get());
         std::string line = "Got version: ";
         {
-            // Held only while the text is copied: a signal handler that runs during the write
-            // below may edit the value.
+            // Held only while the text is copied: holds are never kept while Python code runs,
+            // and signal handlers may run during the write below.
             const SharedHold hold(instance.hold);
             if (!hold) return refuse_read();
             version::write_text(line, instance.value());

@@ -19,7 +19,7 @@ namespace {
 // looks at the count, so at least one of the two sees the other.
 constinit std::atomic<bool> closed{false};
 constinit std::atomic<unsigned long> exiting_thread{0};  // the thread that ran the exit callback
-constinit std::atomic<int> returning{0};                 // threads between their look and the lock
+constinit std::atomic<int> returning{0};  // threads counted in, neither holding the lock nor parked
 
 // The exit callback. Runs with the interpreter lock held, before the interpreter marks itself
 // finalizing.
@@ -37,7 +37,7 @@ PyObject* close_the_way_back(PyObject*, PyObject*) noexcept {
 
 PyMethodDef close_the_way_back_def = {
     "close_the_way_back", close_the_way_back, METH_NOARGS,
-    "Lets the threads on their way back into the interpreter arrive, then parks the later ones.",
+    "Lets the threads on their way back into the interpreter arrive, then closes the way.",
 };
 
 // Only the forking thread lives on in a child process: no other thread is on its way back there.

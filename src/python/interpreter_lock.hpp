@@ -8,8 +8,10 @@
 // not help a thread that is already waiting for the lock when finalizing begins. Exit callbacks,
 // though, run in every version before the interpreter marks itself finalizing, and with the lock
 // held: the module's exit callback lets the threads already on their way back arrive, then closes
-// the way back to every thread but the exiting one. A thread that finds the way closed parks for the
-// rest of the process's life, much as the interpreter stops its own daemon threads at exit.
+// the way back to every thread but the exiting one. A thread that finds the way closed parks for
+// the rest of the process's life, much as the interpreter stops its own daemon threads at exit.
+// Exit callbacks run last first, so those registered before the module's import run after its
+// own: another thread that comes back from its native work while they run parks too.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
