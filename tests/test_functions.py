@@ -1,12 +1,14 @@
 """The module functions: test_function's line on standard output, and init_tracing once per process."""
 
+import concurrent.futures
 import io
 import sys
+import textwrap
 
 import pytest
 
 import vedra
-from support import Outer, run_python
+from support import CHILD_PRELUDE, Outer, run_python
 
 V = vedra.package.version
 Version = V.Version
@@ -145,6 +147,317 @@ def test_argument_must_be_a_version(arg, name, by_keyword, capfd):
             vedra.test_function(arg)
     assert str(info.value) == f"argument 'version': '{name}' object cannot be converted to 'Version'"
     assert capfd.readouterr().out == ""
+
+
+# --- test_function at the edges of the process: failed writes, threads, signals, fork, exit ----
+
+# Runs before the code of these checks: `stdout_pipe()` makes descriptor 1 a full pipe and gives
+# its read end, `fill()` fills it again, `drain(r)` empties it; `start_writer()` starts a daemon
+# thread that calls test_function, and `wait_in_write(thread)` waits until it blocks in its write;
+# `interrupt_when_blocked(signum)` sends a signal to the main thread once it blocks in its write.
+# `drain_holding_lock(r)` empties the pipe without letting other threads run (with a long switch
+# interval), so a writer that was blocked on it ends up waiting for the interpreter lock.
+EDGE_PRELUDE = """
+import ctypes, signal, threading, time
+V123 = V.Version("1.2.3")
+LINE = b"Got version: 1.2.3\\n"
+
+def stdout_pipe():
+    r, w = os.pipe()
+    os.dup2(w, 1)
+    os.close(w)
+    os.set_blocking(r, False)
+    fill()
+    return r
+
+def fill():
+    os.set_blocking(1, False)
+    for size in (65536, 1):
+        try:
+            while True:
+                os.write(1, b"x" * size)
+        except BlockingIOError:
+            pass
+    os.set_blocking(1, True)
+
+def drain(r):
+    data = b""
+    try:
+        while True:
+            data += os.read(r, 1 << 20)
+    except BlockingIOError:
+        return data
+
+def start_writer():
+    thread = threading.Thread(target=vedra.test_function, args=(V123,), daemon=True)
+    thread.start()
+    return thread
+
+def wait_in_write(thread):
+    for _ in range(5000):
+        with open(f"/proc/self/task/{thread.native_id}/wchan") as f:
+            if "pipe_write" in f.read():
+                return
+        time.sleep(0.001)
+    raise AssertionError("the writer never blocked")
+
+def interrupt_when_blocked(signum):
+    # Sends `signum` to the main thread once it blocks in its write.
+    main = threading.main_thread()
+    def send():
+        wait_in_write(main)
+        signal.pthread_kill(main.ident, signum)
+    threading.Thread(target=send, daemon=True).start()
+
+LIBC = ctypes.PyDLL(None)  # calls through it keep the interpreter lock
+
+def drain_holding_lock(r):
+    buffer = ctypes.create_string_buffer(1 << 20)
+    LIBC.read(r, buffer, len(buffer))
+    deadline = time.monotonic() + 0.05  # time for the writer to finish and ask for the lock
+    while time.monotonic() < deadline:
+        pass
+"""
+
+
+@pytest.mark.parametrize(
+    "setup, message",
+    [
+        ("os.close(1)", "Bad file descriptor"),
+        ("r, w = os.pipe(); os.dup2(w, 1); os.close(r)", "Broken pipe"),
+        ("os.dup2(os.open('/dev/full', os.O_WRONLY), 1)", "No space left on device"),
+    ],
+    ids=["closed", "reader-gone", "device-full"],
+)
+def test_failed_write_is_an_internal_fault(run_child, setup, message):
+    child = run_child(
+        f"""
+        {setup}
+        try:
+            vedra.test_function(V.Version("1.2.3"))
+        except BaseException as e:
+            out.append([type(e).__name__, type(e).__bases__[0].__name__, str(e)])
+        """
+    )
+    expected = ["InternalFault", "BaseException", f"failed printing to stdout: {message}"]
+    assert child.out == [expected]
+
+
+def test_lines_of_threads_do_not_mix(run_child):
+    # Lines far longer than a pipe holds go out in many pieces; no piece of another line may come
+    # between them.
+    child = run_child(
+        """
+        import threading
+        r, w = os.pipe()
+        os.dup2(w, 1)
+        os.close(w)
+        received = []
+        def read():
+            received.extend(iter(lambda: os.read(r, 1 << 16), b""))
+        reader = threading.Thread(target=read)
+        reader.start()
+        def write(letter):
+            v = V.Version(letter * 200_000)
+            for _ in range(10):
+                vedra.test_function(v)
+        writers = [threading.Thread(target=write, args=(letter,)) for letter in "abcd"]
+        for t in writers:
+            t.start()
+        for t in writers:
+            t.join()
+        os.close(1)
+        reader.join()
+        lines = b"".join(received).decode().splitlines()
+        out.append(sorted({(line[13], len(set(line[13:]))) for line in lines}))
+        out.append(len(lines))
+        """
+    )
+    assert child.out == [[["a", 1], ["b", 1], ["c", 1], ["d", 1]], 40]
+
+
+# A signal interrupts test_function blocked on a full pipe; the case's handler (None: Python's own
+# handler) runs. `out` holds what the handler recorded, how the call ended, and what reached the
+# pipe after the bytes that filled it.
+SIGNAL_CALL = """
+r = stdout_pipe()
+if handler is not None:
+    signal.signal(signum, handler)
+interrupt_when_blocked(signum)
+try:
+    out.append(vedra.test_function(V123))
+except BaseException as e:
+    out.append(type(e).__name__)
+out.append(drain(r).decode().lstrip("x"))
+"""
+
+SIGNAL_CASES = {
+    "handler-raises": (
+        "SIGALRM",
+        """
+        class Alarm(Exception):
+            pass
+        def handler(signum, frame):
+            raise Alarm
+        """,
+        ["Alarm", ""],
+    ),
+    "keyboard-interrupt": ("SIGINT", "handler = None", ["KeyboardInterrupt", ""]),
+    # The first handler lets the write go on; the second makes room, and the line goes out whole.
+    "handler-returns": (
+        "SIGALRM",
+        """
+        def handler(signum, frame):
+            out.append("handler")
+            if out.count("handler") == 1:
+                interrupt_when_blocked(signum)
+            else:
+                drain(r)
+        """,
+        ["handler", "handler", None, "Got version: 1.2.3\n"],
+    ),
+    # A handler may print a line itself: it goes out before the interrupted one.
+    "handler-prints": (
+        "SIGALRM",
+        """
+        def handler(signum, frame):
+            drain(r)
+            vedra.test_function(V.Version("2"))
+        """,
+        [None, "Got version: 2\nGot version: 1.2.3\n"],
+    ),
+}
+
+
+@pytest.mark.parametrize("case", SIGNAL_CASES)
+def test_signal_handlers_run_while_the_write_blocks(run_child, case):
+    signal_name, handler, expected = SIGNAL_CASES[case]
+    code = f"signum = signal.{signal_name}\n" + textwrap.dedent(handler) + SIGNAL_CALL
+    child = run_child(code, prelude=EDGE_PRELUDE, timeout=20)
+    assert child.out == expected
+
+
+# Forks; the child prints a line on a pipe of its own and exits with 0 when it arrived whole. A
+# hang there ends the child by its alarm. Gives the child's exit code.
+FORK_AND_PRINT = """
+def fork_and_print():
+    pid = os.fork()
+    if pid == 0:
+        signal.alarm(10)
+        mine, w = os.pipe()
+        os.dup2(w, 1)
+        vedra.test_function(V123)
+        sys.exit(0 if os.read(mine, 100) == LINE else 3)
+    return os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1])
+"""
+
+
+@pytest.mark.parametrize(
+    "writer_state",
+    [
+        # The writer holds the stream's lock.
+        "wait_in_write(writer)",
+        # The writer has written its line and waits for the interpreter lock; the child then must
+        # not wait for it at its own exit.
+        "wait_in_write(writer); drain_holding_lock(r)",
+    ],
+    ids=["blocked-in-write", "waiting-for-interpreter"],
+)
+def test_fork_while_another_thread_prints(run_child, writer_state):
+    rounds = 5
+    child = run_child(
+        f"""
+        import warnings
+        warnings.simplefilter("ignore", DeprecationWarning)  # fork() with threads running
+        sys.setswitchinterval(100)  # this thread keeps the interpreter lock until it waits
+        r = stdout_pipe()
+        for _ in range({rounds}):
+            fill()
+            writer = start_writer()
+            {writer_state}
+            out.append(fork_and_print())
+            drain(r)
+            writer.join()
+        """,
+        prelude=EDGE_PRELUDE + FORK_AND_PRINT,
+        timeout=30,
+    )
+    assert child.out == [0] * rounds
+
+
+# Each case leaves daemon threads inside test_function when the main thread ends; their writes end
+# while the interpreter exits.
+EXIT_CASES = {
+    # The pipe is drained by a finalizer that runs after the interpreter began to finalize.
+    "write-ends-while-finalizing": """
+        r = stdout_pipe()
+        wait_in_write(start_writer())
+        class Drain:
+            def __init__(self):
+                self.cycle = self
+            def __del__(self, drain=drain, r=r, sleep=time.sleep):
+                drain(r)
+                sleep(0.05)
+        Drain()
+        """,
+    # The write ends during the exit callbacks; the writer waits for the interpreter lock then.
+    "write-ends-in-exit-callback": """
+        import atexit
+        r = stdout_pipe()
+        wait_in_write(start_writer())
+        sys.setswitchinterval(100)
+        atexit.register(drain_holding_lock, r)
+        class Pause:
+            def __init__(self):
+                self.cycle = self
+            def __del__(self, sleep=time.sleep):
+                sleep(0.05)
+        Pause()
+        """,
+    "busy-writers": """
+        os.dup2(os.open(os.devnull, os.O_WRONLY), 1)
+        def write():
+            while True:
+                vedra.test_function(V123)
+        for _ in range(8):
+            threading.Thread(target=write, daemon=True).start()
+        time.sleep(0.02)
+        """,
+}
+
+
+@pytest.mark.parametrize(
+    "case, runs",
+    [("write-ends-while-finalizing", 4), ("write-ends-in-exit-callback", 4), ("busy-writers", 24)],
+)
+def test_exit_with_daemon_threads_printing(case, runs):
+    code = CHILD_PRELUDE + textwrap.dedent(EDGE_PRELUDE) + textwrap.dedent(EXIT_CASES[case])
+    with concurrent.futures.ThreadPoolExecutor(4) as pool:
+        children = list(pool.map(lambda _: run_python(code, timeout=30), range(runs)))
+    assert [(c.returncode, c.stderr.decode(errors="replace")) for c in children] == [(0, "")] * runs
+
+
+def test_exiting_thread_still_prints():
+    # The thread that runs the interpreter's exit prints from exit callbacks that run after the
+    # module's own (registered before the import) and from finalizers.
+    result = run_python(
+        """
+        import atexit
+        atexit.register(lambda: vedra.test_function(V.Version("1.0.0")))
+        import vedra
+        V = vedra.package.version
+        class Finalized:
+            def __init__(self):
+                self.cycle = self
+            def __del__(self, print_line=vedra.test_function, v=V.Version("2.0.0")):
+                print_line(v)
+        Finalized()
+        """,
+        timeout=30,
+    )
+    assert (result.returncode, result.stderr) == (0, b"")
+    assert result.stdout == b"Got version: 1.0.0\nGot version: 2.0.0\n"
+
 
 
 # --- init_tracing, each check in a fresh process ----------------------------------------------

@@ -1,32 +1,36 @@
-// The process's standard output (file descriptor 1) as the module's native code sees it: one
-// process-wide, line-buffered writer behind a re-entrant lock. It is not Python's sys.stdout.
+// The process's standard output (file descriptor 1) as the module's native code writes it: whole
+// lines, never interleaved with another line of this stream. It is not Python's sys.stdout, whose
+// buffer is separate.
 #pragma once
 
-#include <mutex>
-#include <string>
 #include <string_view>
 #include <system_error>
+#include <type_traits>
 
 namespace vedra::io {
 
-class StdoutStream {
+// What a writer does when a signal interrupts a write before any byte of it went out: true to try
+// again, false to give up. A reference to the caller's callable, which must outlive the call.
+class OnInterrupt {
 public:
-    [[nodiscard]] static StdoutStream& instance();
+    template <class Callable>
+        requires(!std::is_same_v<std::remove_cvref_t<Callable>, OnInterrupt> &&
+                 std::is_nothrow_invocable_r_v<bool, Callable&>)
+    OnInterrupt(Callable& callable) noexcept  // implicit, so that a lambda can be passed as it is
+        : call_([](void* target) noexcept { return (*static_cast<Callable*>(target))(); }),
+          target_(&callable) {}
 
-    // Appends `text` to the buffer and sends everything up to the last line feed to descriptor 1.
-    // On a failed write the error is returned; part of the text may have been written.
-    [[nodiscard]] std::error_code write(std::string_view text);
-    [[nodiscard]] std::error_code flush();
-
-    // Held by a writer that makes several writes that must not be interleaved with others.
-    [[nodiscard]] std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(mutex_); }
+    [[nodiscard]] bool operator()() const noexcept { return call_(target_); }
 
 private:
-    StdoutStream() = default;
-    [[nodiscard]] std::error_code send(std::string_view bytes);
-
-    std::recursive_mutex mutex_;
-    std::string buffer_;
+    bool (*call_)(void*) noexcept;
+    void* target_;
 };
+
+// Writes `line` to descriptor 1 under the stream's lock, so that lines of concurrent writers do not
+// mix. The lock is re-entrant: a line written by a signal handler that `on_interrupt` runs goes out
+// before the rest of the interrupted line. Gives the error of a failed write (part of the line may
+// have gone out), or std::errc::interrupted when `on_interrupt` gave up.
+[[nodiscard]] std::error_code write_line(std::string_view line, OnInterrupt on_interrupt);
 
 }  // namespace vedra::io

@@ -1,6 +1,5 @@
 #include "python/functions.hpp"
 
-#include <memory>
 #include <string>
 #include <system_error>
 
@@ -11,6 +10,7 @@
 #include "python/classes.hpp"
 #include "python/constructor.hpp"
 #include "python/internal_fault.hpp"
+#include "python/interpreter_lock.hpp"
 #include "python/owned.hpp"
 
 namespace vedra::python {
@@ -70,20 +70,32 @@ PyObject* test_function(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
         }
 
         Instance<version::Version>& instance = Instance<version::Version>::of(version.get());
-        const SharedHold hold(instance.hold);
-        if (!hold) return refuse_read();
         std::string line = "Got version: ";
-        version::write_text(line, instance.value());
+        {
+            // Held only while the text is copied: holds are never kept while Python code runs,
+            // and signal handlers may run during the write below.
+            const SharedHold hold(instance.hold);
+            if (!hold) return refuse_read();
+            version::write_text(line, instance.value());
+        }
         line += '\n';
 
+        // The write may block: other Python threads run meanwhile. A signal that interrupts it
+        // runs the Python signal handlers, as the interpreter's own writes do; a handler that
+        // raises ends the call with its exception.
+        bool handler_raised = false;
         std::error_code error;
         {
-            // The write may block: let other Python threads run meanwhile.
-            const InterpreterLockReleased unlocked;
-            io::StdoutStream& stream = io::StdoutStream::instance();
-            const auto lock = stream.lock();
-            error = stream.write(line);
+            InterpreterLockReleased unlocked;
+            auto run_signal_handlers = [&]() noexcept {
+                const bool ran = unlocked.with_lock([&]() noexcept {
+                    handler_raised = PyErr_CheckSignals() != 0;
+                });
+                return ran && !handler_raised;
+            };
+            error = io::write_line(line, run_signal_handlers);
         }
+        if (handler_raised) return nullptr;
         if (error) vedra::fault("failed printing to stdout: " + error.message());
         Py_RETURN_NONE;
     });
@@ -92,7 +104,7 @@ PyObject* test_function(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
 // init_tracing(): installs the process-wide log subscriber, once per process.
 PyObject* init_tracing(PyObject*, PyObject*) noexcept {
     return guarded([&]() -> PyObject* {
-        if (!log::set_global_default(log::default_subscriber_from_environment())) {
+        if (!log::set_global_default(log::subscriber_from_environment())) {
             PyErr_SetString(PyExc_RuntimeError,
                             "a global default trace dispatcher has already been set");
             return nullptr;

@@ -16,6 +16,7 @@
 #include "python/constructor.hpp"
 #include "python/functions.hpp"
 #include "python/internal_fault.hpp"
+#include "python/interpreter_lock.hpp"
 #include "python/owned.hpp"
 
 namespace vedra::python {
@@ -190,6 +191,7 @@ PyObject* initialise() {
                         "this process");
         return nullptr;
     }
+    if (!watch_interpreter_exit()) return nullptr;
     if (PyObject* module = cell.module.load(std::memory_order_acquire)) return Py_NewRef(module);
     return module_from_cell();
 }

@@ -1,4 +1,4 @@
-// Small RAII helpers for the interpreter's objects and its lock.
+// Owning references to the interpreter's objects.
 //
 // `OwnedRef` owns one reference to a Python object; it is the only way the binding keeps a
 // reference across more than one statement, so that every early return releases what it holds.
@@ -46,19 +46,6 @@ public:
 private:
     explicit OwnedRef(PyObject* object) noexcept : object_(object) {}
     PyObject* object_ = nullptr;
-};
-
-// Releases the interpreter lock for the lifetime of the guard. The lock is taken back in the
-// destructor, so a C++ exception that leaves the scope reaches its handler with the lock held.
-class InterpreterLockReleased {
-public:
-    InterpreterLockReleased() noexcept : state_(PyEval_SaveThread()) {}
-    InterpreterLockReleased(const InterpreterLockReleased&) = delete;
-    InterpreterLockReleased& operator=(const InterpreterLockReleased&) = delete;
-    ~InterpreterLockReleased() { PyEval_RestoreThread(state_); }
-
-private:
-    PyThreadState* state_;
 };
 
 }  // namespace vedra::python
