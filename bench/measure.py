@@ -46,8 +46,8 @@ class Settings:
     refused_rounds: int
 
 
-FULL = Settings(rounds=15, loop_seconds=0.02, corpus_step=1, corpus_rounds=3, sort_size=100_000,
-                objects=100_000, refused_bytes=1_000_000, refused_rounds=5)
+FULL = Settings(rounds=40, loop_seconds=0.005, corpus_step=1, corpus_rounds=3, sort_size=100_000,
+                objects=100_000, refused_bytes=1_000_000, refused_rounds=7)
 # Enough to run every line once: tiny loops, a slice of the lists, short refused texts.
 QUICK = Settings(rounds=2, loop_seconds=0.001, corpus_step=97, corpus_rounds=1, sort_size=5_000,
                  objects=5_000, refused_bytes=20_000, refused_rounds=1)
@@ -80,9 +80,13 @@ class Loop:
 
 
 def interleaved(loops, rounds, seconds):
-    """Seconds per execution of each loop, one list of `rounds` samples per loop."""
+    """Seconds per execution of each loop, one list of `rounds` samples per loop.
+
+    Each loop is first calibrated to run at least `seconds`; None runs each statement once per round.
+    """
     for loop in loops:
-        loop.calibrate(seconds)
+        if seconds is not None:
+            loop.calibrate(seconds)
     samples = [[] for _ in loops]
     for round_ in range(rounds):
         order = range(len(loops)) if round_ % 2 == 0 else reversed(range(len(loops)))
@@ -273,6 +277,54 @@ def long_refusals(settings):
             "version_ns_per_byte": min(version) / size * 1e9}
 
 
+def parse_all(texts, contenders, rounds, extra):
+    """Time and memory per text of each contender (name -> callable, exceptions it raises on a refused
+    text) over `texts`, against text.split('.'); and the timings of the `extra` statements."""
+    namespace = {"wrapped_version": wrapped_version, "wrapped_split": wrapped_split}
+    statements = ["for text in texts:\n    text.split('.')"]
+    for name, (function, errors) in contenders.items():
+        namespace[name], namespace[f"{name}_errors"] = function, errors
+        statements.append(f"for text in texts:\n    try:\n        {name}(text)\n"
+                          f"    except {name}_errors:\n        pass")
+    best, rounds = over_chunks(statements + extra, namespace, texts, rounds)
+    base_memory = retained(lambda kept: fill_split(kept, texts), len(texts))
+    rows = {"split": {"ns_per_text": best[0] / len(texts) * 1e9, "ratio": 1.0, "refused": 0,
+                      "bytes_per_text": base_memory["total"], "memory": base_memory, "bytes_ratio": 1.0,
+                      "texts": len(texts)}}
+    for index, (name, (function, errors)) in enumerate(contenders.items(), start=1):
+        memory = retained(lambda kept: fill_parsed(kept, texts, function, errors), len(texts))
+        rows[name] = {**chunked_figure(best, rounds, index, 0),
+                      "ns_per_text": best[index] / len(texts) * 1e9, "refused": memory["unfilled"],
+                      "bytes_per_text": memory["total"], "memory": memory,
+                      "bytes_ratio": memory["total"] / base_memory["total"], "texts": len(texts)}
+    return rows, (chunked_figure(best, rounds, -2, -1) if extra else None)
+
+
+def over_chunks(statements, namespace, texts, rounds, chunk=20_000):
+    """Seconds for each statement to run over all of `texts`, and the same per round.
+
+    The statements run in turn over one chunk of the texts at a time, `rounds` times; a statement's time is
+    the sum of its best round on each chunk, so a burst of load on the machine spoils one short sample
+    rather than a whole pass.
+    """
+    best = [0.0] * len(statements)
+    per_round = [[0.0] * rounds for _ in statements]
+    for start in range(0, len(texts), chunk):
+        local = {**namespace, "texts": texts[start:start + chunk]}
+        samples = interleaved([Loop(statement, local) for statement in statements], rounds, None)
+        for index, sample in enumerate(samples):
+            best[index] += min(sample)
+            for round_, seconds in enumerate(sample):
+                per_round[index][round_] += seconds
+    return best, per_round
+
+
+def chunked_figure(best, per_round, measured, baseline):
+    return {"ratio": best[measured] / best[baseline],
+            "spread": spread([m / b for m, b in zip(per_round[measured], per_round[baseline])]),
+            "rounds": len(per_round[measured])}
+
+
 def corpus_files():
     shared = os.environ.get("VEDRA_SHARED_DIR") or ROOT.parent / "shared"
     return [pathlib.Path(shared) / "corpus" / name for name in ("npm-versions.txt", "pypi-versions.txt")]
@@ -309,8 +361,11 @@ def semver_sort(texts, settings):
     return figure
 
 
+PEER_STEP = 10  # the peers, many times slower, parse every tenth registry text
+
+
 def corpus(settings, found):
-    """Every registry text parsed, by vedra and the peers, against splitting it at its dots."""
+    """Every registry text parsed by vedra, every tenth by the peers, against splitting it at its dots."""
     files = corpus_files()
     missing = [str(path) for path in files if not path.is_file()]
     if missing:
@@ -318,40 +373,38 @@ def corpus(settings, found):
         return None
     texts = [line for path in files for line in path.read_text(encoding="utf-8").splitlines()]
     texts = texts[::settings.corpus_step]
-    namespace = {"texts": texts, "Version": Version, "SemVer": SemVer}
-    contenders = {"Version": (Version, (RuntimeError,)), "SemVer": (SemVer, (RuntimeError,))}
-    for name, (function, errors, _) in found.items():
-        namespace[name] = function
-        namespace[f"{name}_errors"] = errors
-        contenders[name] = (function, errors)
-    baseline = "for text in texts:\n    text.split('.')"
-    loops = [Loop(baseline, namespace)]
-    for name in contenders:
-        errors = f"{name}_errors" if name in found else "RuntimeError"
-        loops.append(Loop(f"for text in texts:\n    try:\n        {name}(text)\n"
-                          f"    except {errors}:\n        pass", namespace))
-    progress(f"{len(texts):,} registry texts through {', '.join(contenders)} and text.split('.')")
-    samples = interleaved(loops, settings.corpus_rounds, 0)
-
-    progress("memory of the parsed registry texts")
-    rows = {}
-    base_memory = retained(lambda kept: fill_split(kept, texts), len(texts))
-    rows["split"] = {"ns_per_text": min(samples[0]) / len(texts) * 1e9, "ratio": 1.0, "refused": 0,
-                     "bytes_per_text": base_memory["total"], "memory": base_memory, "bytes_ratio": 1.0}
-    for (name, (function, errors)), measured in zip(contenders.items(), samples[1:]):
-        memory = retained(lambda kept: fill_parsed(kept, texts, function, errors), len(texts))
-        rows[name] = {**ratio_figure(measured, samples[0]),
-                      "ns_per_text": min(measured) / len(texts) * 1e9, "refused": memory["unfilled"],
-                      "bytes_per_text": memory["total"], "memory": memory,
-                      "bytes_ratio": memory["total"] / base_memory["total"]}
+    progress(f"{len(texts):,} registry texts through Version, SemVer and text.split('.')")
+    # The same comparison with each call inside a Python function, as the earlier corpus script timed it:
+    # the function call's own cost, the same on both sides, draws the ratio towards 1.
+    wrapped = ["for text in texts:\n    wrapped_version(text)", "for text in texts:\n    wrapped_split(text)"]
+    vedra_kinds = {"Version": (Version, (RuntimeError,)), "SemVer": (SemVer, (RuntimeError,))}
+    rows, wrapped = parse_all(texts, vedra_kinds, settings.corpus_rounds, wrapped)
+    if found:
+        sample = texts[::PEER_STEP]
+        progress(f"{len(sample):,} registry texts through {', '.join(found)} and text.split('.')")
+        peer_kinds = {name: (function, errors) for name, (function, errors, _) in found.items()}
+        peer_rows, _ = parse_all(sample, peer_kinds, settings.corpus_rounds, [])
+        del peer_rows["split"]
+        rows.update(peer_rows)
 
     progress("sorted() of every parsed Version vs tuple(text.split('.'))")
     parsed = [value for value in (parse_or_none(Version, text) for text in texts) if value is not None]
     split = [tuple(text.split(".")) for text in texts]
     sort_all = compare("sorted(parsed)", "sorted(split)", {"parsed": parsed, "split": split},
                        dataclasses.replace(settings, rounds=settings.corpus_rounds))
-    return {"files": [path.name for path in files], "texts": len(texts), "rows": rows,
+    return {"files": [path.name for path in files], "texts": len(texts), "rows": rows, "wrapped": wrapped,
             "sort_all": sort_all, "semver_sort": semver_sort(texts, settings)}
+
+
+def wrapped_version(text):
+    try:
+        return Version(text)
+    except RuntimeError:
+        return None
+
+
+def wrapped_split(text):
+    return tuple(text.split("."))
 
 
 def parse_or_none(function, text):

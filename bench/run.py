@@ -112,6 +112,10 @@ def log(message):
 
 # --- figures and goals --------------------------------------------------------------------------------
 
+# Work that grows faster than the text would show at least twice the time per byte on four times the text;
+# caches alone add a fifth or so.
+LINEAR = 1.5
+
 # The keyword form's ratio to dict() with the same keywords at commit eaff769, by interpreter: its goal
 # is a fraction of that.
 KEYWORD_BEFORE = {"3.11": None, "3.12": None, "3.13": None}
@@ -167,7 +171,7 @@ GOALS = [
         met=lambda figure, _: figure["ratio"] <= 1.3),
     Row("both registry lists through Version / split at dots", "<= 0.6x", corpus_row("Version"),
         met=lambda figure, _: figure["ratio"] <= 0.6),
-    Row("  memory per parsed text: Version / split at dots", "", corpus_row("Version"),
+    Row("memory per registry text: Version / split at dots", "", corpus_row("Version"),
         show=lambda figure: f"{figure['bytes_ratio']:.2f}x, {figure['bytes_per_text']:.0f} B"),
     Row("sorted() of 100k real SemVer / equivalent tuples", "<= 0.4x",
         lambda result: result["corpus"] and result["corpus"]["semver_sort"],
@@ -181,7 +185,7 @@ GOALS = [
     Row("refused 1 MB text, per byte (4 MB / 1 MB)", "<= 10 ns, linear",
         lambda result: result["refused_long"],
         show=lambda figure: f"{figure['ns_per_byte']:.1f} ns ({figure['growth']:.2f})",
-        met=lambda figure, _: figure["ns_per_byte"] <= 10 and figure["growth"] <= 1.25),
+        met=lambda figure, _: figure["ns_per_byte"] <= 10 and figure["growth"] <= LINEAR),
 ]
 
 CONTEXT = [
@@ -197,6 +201,8 @@ CONTEXT = [
         show=lambda figure: f"{figure['getsizeof']} B (+{figure['native'] or 0:.0f})"),
     Row("refused 1 MB text through Version, per byte", "", lambda result: result["refused_long"],
         show=lambda figure: f"{figure['version_ns_per_byte']:.1f} ns"),
+    Row("registry lists, each call in a def: Version / tuple(split)", "",
+        lambda result: result["corpus"] and result["corpus"]["wrapped"]),
     Row("sorted() of every parsed Version / tuple(text.split('.'))", "",
         lambda result: result["corpus"] and result["corpus"]["sort_all"]),
 ]
@@ -213,8 +219,19 @@ def corpus_cell(name):
     def show(figure):
         return (f"{figure['ns_per_text']:.0f} ns {figure['ratio']:.2f}x, "
                 f"{figure['bytes_per_text']:.0f} B {figure['bytes_ratio']:.2f}x, "
-                f"{figure['refused']:,} refused")
+                f"{figure['refused'] / figure['texts']:.1%} refused")
     return Row(CORPUS_NAMES[name], "", pick, show=show)
+
+
+def peer_note(results):
+    """Which rows of the registry table were measured on a slice of the texts."""
+    for result in results:
+        corpus = result["corpus"]
+        for name, row in (corpus["rows"].items() if corpus else ()):
+            if row["texts"] < corpus["texts"]:
+                step = round(corpus["texts"] / row["texts"])
+                return f"The peers parse every {step}th text; their ratios are to split over the same texts."
+    return ""
 
 
 # --- tables -------------------------------------------------------------------------------------------
@@ -239,6 +256,7 @@ def spreads(result):
     if result["corpus"]:
         for key, figure in result["corpus"]["rows"].items():
             found[f"corpus {key}"] = figure.get("spread")
+        found["corpus wrapped"] = result["corpus"]["wrapped"]["spread"]
         found["semver sort"] = result["corpus"]["semver_sort"]["spread"]
         found["sort all"] = result["corpus"]["sort_all"]["spread"]
     return {key: value for key, value in found.items() if value is not None}
@@ -257,15 +275,14 @@ def noise_note(results):
             + "; ".join(parts)) if parts else ""
 
 
-def report(results, markdown, commit):
+def report(results, markdown, commit, date):
     rows = [corpus_cell(name) for name in CORPUS_NAMES
             if any(r["corpus"] and name in r["corpus"]["rows"] for r in results)]
     first = results[0]
     peers = ", ".join(f"{name} {version}" for name, version in first["peers"].items()) or "none"
-    corpus = first["corpus"]
     lines = []
     if markdown:
-        lines.append(f"Measured {datetime.date.today().isoformat()} at {commit} with "
+        lines.append(f"Measured {date} at {commit} with "
                      + ", ".join(f"CPython {r['python']}" for r in results)
                      + f"; peers: {peers}." + (" Quick mode: not figures to read." if first["quick"] else ""))
         lines.append("")
@@ -273,9 +290,11 @@ def report(results, markdown, commit):
     lines.append("")
     lines.append(table("context", CONTEXT, results, markdown, not markdown, with_goal=False))
     if rows:
+        texts = next(result["corpus"]["texts"] for result in results if result["corpus"])
         lines.append("")
-        title = f"{corpus['texts']:,} registry texts: per text, x split"
-        lines.append(table(title, rows, results, markdown, False, with_goal=False))
+        lines.append(table(f"{texts:,} registry texts: per text, x split", rows, results, markdown, False,
+                           with_goal=False))
+        lines += ["", peer_note(results)]
     lines.append("")
     lines.append("A ratio is the measured call's best round over its baseline's best round, timed in turn in "
                  "the same process; ✓ marks a goal met.")
@@ -309,8 +328,14 @@ def main(argv=None):
                         help="measure with the running interpreter as it is, installing nothing")
     parser.add_argument("--skip-corpus", action="store_true", help="leave out the registry lists")
     parser.add_argument("--json", type=pathlib.Path, metavar="FILE", help="also save the raw figures")
+    parser.add_argument("--load", type=pathlib.Path, metavar="FILE",
+                        help="print the tables of figures saved by --json, measuring nothing")
     args = parser.parse_args(argv)
 
+    if args.load:
+        saved = json.loads(args.load.read_text(encoding="utf-8"))
+        print(report(saved["results"], args.markdown, saved["commit"], saved["date"]))
+        return
     started = time.monotonic()
     if args.here:
         interpreters = [describe(sys.executable)]
@@ -324,9 +349,10 @@ def main(argv=None):
         log(f"measuring with Python {facts['version']}")
         result = measure(python, args.quick, args.skip_corpus)
         results.append({**result, "minor": facts["minor"]})
+    saved = {"commit": commit(), "date": datetime.date.today().isoformat(), "results": results}
     if args.json:
-        args.json.write_text(json.dumps(results, indent=1) + "\n", encoding="utf-8")
-    print(report(results, args.markdown, commit()))
+        args.json.write_text(json.dumps(saved, indent=1) + "\n", encoding="utf-8")
+    print(report(results, args.markdown, saved["commit"], saved["date"]))
     log(f"done in {time.monotonic() - started:.0f} s")
 
 
