@@ -22,6 +22,7 @@ import platform
 import random
 import statistics
 import sys
+import time
 import timeit
 import tracemalloc
 
@@ -63,7 +64,9 @@ class Loop:
     """One statement run in a calibrated timeit loop; `once()` gives seconds per execution."""
 
     def __init__(self, stmt, namespace):
-        self.timer = timeit.Timer(stmt, globals=namespace)
+        # The thread's CPU time rather than the wall clock: on a shared machine the time spent waiting for a
+        # core would otherwise count as the statement's own.
+        self.timer = timeit.Timer(stmt, timer=time.thread_time, globals=namespace)
         self.number = 1
 
     def calibrate(self, seconds):
