@@ -280,15 +280,25 @@ def long_refusals(settings):
             "version_ns_per_byte": min(version) / size * 1e9}
 
 
+# A program keeps what it parses: each loop appends every result (None for a refused text) to a new list.
+# As in every timeit loop, the cyclic garbage collector stays off; were it on, its passes over a million
+# kept lists of split texts would triple the baseline's time.
+KEEP_SPLIT = "kept = []\nappend = kept.append\nfor text in texts:\n    append(text.split('.'))"
+KEEP_PARSED = ("kept = []\nappend = kept.append\nfor text in texts:\n    try:\n        append({0}(text))\n"
+               "    except {0}_errors:\n        append(None)")
+# The same with each result dropped at once.
+DROP_SPLIT = "for text in texts:\n    text.split('.')"
+DROP_PARSED = "for text in texts:\n    try:\n        {0}(text)\n    except {0}_errors:\n        pass"
+
+
 def parse_all(texts, contenders, rounds, extra):
     """Time and memory per text of each contender (name -> callable, exceptions it raises on a refused
-    text) over `texts`, against text.split('.'); and the timings of the `extra` statements."""
-    namespace = {"wrapped_version": wrapped_version, "wrapped_split": wrapped_split}
-    statements = ["for text in texts:\n    text.split('.')"]
+    text) over `texts`, against text.split('.'); and the ratio of the two `extra` statements."""
+    namespace = {}
+    statements = [KEEP_SPLIT]
     for name, (function, errors) in contenders.items():
         namespace[name], namespace[f"{name}_errors"] = function, errors
-        statements.append(f"for text in texts:\n    try:\n        {name}(text)\n"
-                          f"    except {name}_errors:\n        pass")
+        statements.append(KEEP_PARSED.format(name))
     best, rounds = over_chunks(statements + extra, namespace, texts, rounds)
     base_memory = retained(lambda kept: fill_split(kept, texts), len(texts))
     rows = {"split": {"ns_per_text": best[0] / len(texts) * 1e9, "ratio": 1.0, "refused": 0,
@@ -377,11 +387,9 @@ def corpus(settings, found):
     texts = [line for path in files for line in path.read_text(encoding="utf-8").splitlines()]
     texts = texts[::settings.corpus_step]
     progress(f"{len(texts):,} registry texts through Version, SemVer and text.split('.')")
-    # The same comparison with each call inside a Python function, as the earlier corpus script timed it:
-    # the function call's own cost, the same on both sides, draws the ratio towards 1.
-    wrapped = ["for text in texts:\n    wrapped_version(text)", "for text in texts:\n    wrapped_split(text)"]
     vedra_kinds = {"Version": (Version, (RuntimeError,)), "SemVer": (SemVer, (RuntimeError,))}
-    rows, wrapped = parse_all(texts, vedra_kinds, settings.corpus_rounds, wrapped)
+    rows, dropped = parse_all(texts, vedra_kinds, settings.corpus_rounds,
+                              [DROP_PARSED.format("Version"), DROP_SPLIT])
     if found:
         sample = texts[::PEER_STEP]
         progress(f"{len(sample):,} registry texts through {', '.join(found)} and text.split('.')")
@@ -395,19 +403,8 @@ def corpus(settings, found):
     split = [tuple(text.split(".")) for text in texts]
     sort_all = compare("sorted(parsed)", "sorted(split)", {"parsed": parsed, "split": split},
                        dataclasses.replace(settings, rounds=settings.corpus_rounds))
-    return {"files": [path.name for path in files], "texts": len(texts), "rows": rows, "wrapped": wrapped,
+    return {"files": [path.name for path in files], "texts": len(texts), "rows": rows, "dropped": dropped,
             "sort_all": sort_all, "semver_sort": semver_sort(texts, settings)}
-
-
-def wrapped_version(text):
-    try:
-        return Version(text)
-    except RuntimeError:
-        return None
-
-
-def wrapped_split(text):
-    return tuple(text.split("."))
 
 
 def parse_or_none(function, text):

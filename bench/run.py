@@ -5,7 +5,7 @@ bench/requirements.txt and vedra from this checkout into it, runs bench/measure.
 it measured. Every figure is a ratio to a baseline timed in the same process, in turn with it, plus the
 absolute figure where the goal is absolute.
 
-    python bench/run.py             # every interpreter found; about two minutes each
+    python bench/run.py             # every interpreter found; one to two minutes each
     python bench/run.py --quick     # checks that everything runs; reports no time worth reading
     python bench/run.py --markdown  # the tables in Markdown, with the date and the interpreters
     python bench/run.py --python /usr/bin/python3.12 --python ...   # these interpreters only
@@ -118,7 +118,7 @@ LINEAR = 1.5
 
 # The keyword form's ratio to dict() with the same keywords at commit eaff769, by interpreter: its goal
 # is a fraction of that.
-KEYWORD_BEFORE = {"3.11": None, "3.12": None, "3.13": None}
+KEYWORD_BEFORE = {"3.11": 3.50, "3.12": 2.93, "3.13": 3.04}
 
 
 def times(value):
@@ -131,6 +131,13 @@ def short(key):
 
 def corpus_row(name):
     return lambda result: result["corpus"] and result["corpus"]["rows"].get(name)
+
+
+def memory_row(name):
+    def pick(result):
+        row = corpus_row(name)(result)
+        return row and {"bytes_ratio": row["bytes_ratio"], "bytes_per_text": row["bytes_per_text"]}
+    return pick
 
 
 def semver_int_goal(figure, minor):
@@ -171,7 +178,7 @@ GOALS = [
         met=lambda figure, _: figure["ratio"] <= 1.3),
     Row("both registry lists through Version / split at dots", "<= 0.6x", corpus_row("Version"),
         met=lambda figure, _: figure["ratio"] <= 0.6),
-    Row("memory per registry text: Version / split at dots", "", corpus_row("Version"),
+    Row("memory per registry text: Version / split at dots", "", memory_row("Version"),
         show=lambda figure: f"{figure['bytes_ratio']:.2f}x, {figure['bytes_per_text']:.0f} B"),
     Row("sorted() of 100k real SemVer / equivalent tuples", "<= 0.4x",
         lambda result: result["corpus"] and result["corpus"]["semver_sort"],
@@ -201,8 +208,8 @@ CONTEXT = [
         show=lambda figure: f"{figure['getsizeof']} B (+{figure['native'] or 0:.0f})"),
     Row("refused 1 MB text through Version, per byte", "", lambda result: result["refused_long"],
         show=lambda figure: f"{figure['version_ns_per_byte']:.1f} ns"),
-    Row("registry lists, each call in a def: Version / tuple(split)", "",
-        lambda result: result["corpus"] and result["corpus"]["wrapped"]),
+    Row("registry lists, each result dropped: Version / split at dots", "",
+        lambda result: result["corpus"] and result["corpus"]["dropped"]),
     Row("sorted() of every parsed Version / tuple(text.split('.'))", "",
         lambda result: result["corpus"] and result["corpus"]["sort_all"]),
 ]
@@ -256,7 +263,7 @@ def spreads(result):
     if result["corpus"]:
         for key, figure in result["corpus"]["rows"].items():
             found[f"corpus {key}"] = figure.get("spread")
-        found["corpus wrapped"] = result["corpus"]["wrapped"]["spread"]
+        found["corpus dropped"] = result["corpus"]["dropped"]["spread"]
         found["semver sort"] = result["corpus"]["semver_sort"]["spread"]
         found["sort all"] = result["corpus"]["sort_all"]["spread"]
     return {key: value for key, value in found.items() if value is not None}
