@@ -352,9 +352,13 @@ def main(argv=None):
         raise SystemExit("bench: no CPython 3.11 or later to measure with")
     results = []
     for facts in interpreters:
+        began = time.monotonic()
         python = facts["executable"] if args.here else prepare(facts)
         log(f"measuring with Python {facts['version']}")
+        measuring = time.monotonic()
         result = measure(python, args.quick, args.skip_corpus)
+        log(f"Python {facts['version']}: {measuring - began:.0f} s to install, "
+            f"{time.monotonic() - measuring:.0f} s to measure")
         results.append({**result, "minor": facts["minor"]})
     saved = {"commit": commit(), "date": datetime.date.today().isoformat(), "results": results}
     if args.json:
