@@ -280,9 +280,10 @@ def long_refusals(settings):
             "version_ns_per_byte": min(version) / size * 1e9}
 
 
-# A program keeps what it parses: each loop appends every result (None for a refused text) to a new list.
-# As in every timeit loop, the cyclic garbage collector stays off; were it on, its passes over a million
-# kept lists of split texts would triple the baseline's time.
+# A program keeps what it parses: each loop appends every result (None for a refused text) to a new list,
+# all of them kept to the end of the pass, so that the memory a value takes costs its time too. As in every
+# timeit loop, the cyclic garbage collector stays off; were it on, its passes over a million kept lists of
+# split texts would triple the baseline's time.
 KEEP_SPLIT = "kept = []\nappend = kept.append\nfor text in texts:\n    append(text.split('.'))"
 KEEP_PARSED = ("kept = []\nappend = kept.append\nfor text in texts:\n    try:\n        append({0}(text))\n"
                "    except {0}_errors:\n        append(None)")
@@ -299,43 +300,19 @@ def parse_all(texts, contenders, rounds, extra):
     for name, (function, errors) in contenders.items():
         namespace[name], namespace[f"{name}_errors"] = function, errors
         statements.append(KEEP_PARSED.format(name))
-    best, rounds = over_chunks(statements + extra, namespace, texts, rounds)
+    namespace["texts"] = texts
+    samples = interleaved([Loop(statement, namespace) for statement in statements + extra], rounds, None)
     base_memory = retained(lambda kept: fill_split(kept, texts), len(texts))
-    rows = {"split": {"ns_per_text": best[0] / len(texts) * 1e9, "ratio": 1.0, "refused": 0,
+    rows = {"split": {"ns_per_text": min(samples[0]) / len(texts) * 1e9, "ratio": 1.0, "refused": 0,
                       "bytes_per_text": base_memory["total"], "memory": base_memory, "bytes_ratio": 1.0,
                       "texts": len(texts)}}
     for index, (name, (function, errors)) in enumerate(contenders.items(), start=1):
         memory = retained(lambda kept: fill_parsed(kept, texts, function, errors), len(texts))
-        rows[name] = {**chunked_figure(best, rounds, index, 0),
-                      "ns_per_text": best[index] / len(texts) * 1e9, "refused": memory["unfilled"],
+        rows[name] = {**ratio_figure(samples[index], samples[0]),
+                      "ns_per_text": min(samples[index]) / len(texts) * 1e9, "refused": memory["unfilled"],
                       "bytes_per_text": memory["total"], "memory": memory,
                       "bytes_ratio": memory["total"] / base_memory["total"], "texts": len(texts)}
-    return rows, (chunked_figure(best, rounds, -2, -1) if extra else None)
-
-
-def over_chunks(statements, namespace, texts, rounds, chunk=20_000):
-    """Seconds for each statement to run over all of `texts`, and the same per round.
-
-    The statements run in turn over one chunk of the texts at a time, `rounds` times; a statement's time is
-    the sum of its best round on each chunk, so a burst of load on the machine spoils one short sample
-    rather than a whole pass.
-    """
-    best = [0.0] * len(statements)
-    per_round = [[0.0] * rounds for _ in statements]
-    for start in range(0, len(texts), chunk):
-        local = {**namespace, "texts": texts[start:start + chunk]}
-        samples = interleaved([Loop(statement, local) for statement in statements], rounds, None)
-        for index, sample in enumerate(samples):
-            best[index] += min(sample)
-            for round_, seconds in enumerate(sample):
-                per_round[index][round_] += seconds
-    return best, per_round
-
-
-def chunked_figure(best, per_round, measured, baseline):
-    return {"ratio": best[measured] / best[baseline],
-            "spread": spread([m / b for m, b in zip(per_round[measured], per_round[baseline])]),
-            "rounds": len(per_round[measured])}
+    return rows, (ratio_figure(samples[-2], samples[-1]) if extra else None)
 
 
 def corpus_files():

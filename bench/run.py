@@ -81,9 +81,10 @@ def prepare(facts):
     """An environment for this interpreter with the peers and the checkout's vedra; its python."""
     folder = ENVIRONMENTS / f"cp{facts['minor'].replace('.', '')}"
     python = folder / "bin" / "python"
-    if not python.exists():
+    made = describe(str(python)) if python.exists() else None
+    if made is None or made["version"] != facts["version"]:
         log(f"making {folder.relative_to(ROOT)} for Python {facts['version']}")
-        run_quietly([facts["requested"], "-m", "venv", str(folder)], "making the environment")
+        run_quietly([facts["requested"], "-m", "venv", "--clear", str(folder)], "making the environment")
     pip = [str(python), "-m", "pip", "install", "--quiet", "--disable-pip-version-check"]
     log(f"installing the peers and vedra into {folder.relative_to(ROOT)}")
     run_quietly(pip + ["-r", str(BENCH / "requirements.txt")], "installing bench/requirements.txt")
