@@ -288,9 +288,13 @@ SUBINTERPRETER_SCRIPT = textwrap.dedent(
 
 
 def test_second_interpreter_is_refused():
-    import importlib.util
-
-    if not any(importlib.util.find_spec(name) for name in SUBINTERPRETER_MODULES):
+    for name in SUBINTERPRETER_MODULES:
+        try:
+            importlib.import_module(name)
+            break
+        except ImportError:
+            pass
+    else:
         pytest.skip("this interpreter offers no way to create sub-interpreters")
     env = dict(os.environ)
     module_dir = os.path.dirname(os.path.abspath(vedra.__file__))
