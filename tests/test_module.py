@@ -235,16 +235,35 @@ def test_small_semver_is_compact():
 
 # --- a second interpreter in the same process ----------------------------------------------------
 
+# The private module that creates interpreters: `_interpreters` from 3.13 on, `_xxsubinterpreters`
+# before. Both are asked for the legacy configuration (the main interpreter's lock, no check of
+# extension modules), so that the import reaches the module's own refusal; an isolated interpreter
+# would have the import machinery refuse a single-phase module before the module is asked.
+SUBINTERPRETER_MODULES = ("_interpreters", "_xxsubinterpreters")
+
 SUBINTERPRETER_SCRIPT = textwrap.dedent(
     '''
     import sys
-    import _xxsubinterpreters as interpreters
+
+    try:
+        import _interpreters as interpreters
+
+        def run_in_new_interpreter(code):
+            interpreter = interpreters.create("legacy")
+            interpreters.exec(interpreter, code)
+            interpreters.destroy(interpreter)
+    except ImportError:
+        import _xxsubinterpreters as interpreters
+
+        def run_in_new_interpreter(code):
+            interpreter = interpreters.create(isolated=False)
+            interpreters.run_string(interpreter, code)
+            interpreters.destroy(interpreter)
 
     import vedra
 
     before = vedra.package.version.SemVer("1.2.3")
-    interpreter = interpreters.create()
-    interpreters.run_string(interpreter, """if True:
+    run_in_new_interpreter("""if True:
         try:
             import vedra
         except ImportError as error:
@@ -254,7 +273,6 @@ SUBINTERPRETER_SCRIPT = textwrap.dedent(
         else:
             print("second: imported", flush=True)
     """)
-    interpreters.destroy(interpreter)
 
     SemVer = vedra.package.version.SemVer
     print("first:", before, SemVer(major=4, minor=5, patch=6), flush=True)
@@ -270,7 +288,14 @@ SUBINTERPRETER_SCRIPT = textwrap.dedent(
 
 
 def test_second_interpreter_is_refused():
-    pytest.importorskip("_xxsubinterpreters")
+    for name in SUBINTERPRETER_MODULES:
+        try:
+            importlib.import_module(name)
+            break
+        except ImportError:
+            pass
+    else:
+        pytest.skip("this interpreter offers no way to create sub-interpreters")
     env = dict(os.environ)
     module_dir = os.path.dirname(os.path.abspath(vedra.__file__))
     env["PYTHONPATH"] = os.pathsep.join(filter(None, [module_dir, env.get("PYTHONPATH")]))
@@ -286,7 +311,8 @@ def test_second_interpreter_is_refused():
     assert len(lines) == 4, result.stdout
     kind, _, message = lines[0].partition(" | ")
     assert kind == "second: ImportError"
-    assert "interpreter" in message.lower()
+    # The module's own refusal, not the import machinery's for isolated interpreters.
+    assert message.startswith("vedra does not support sub-interpreters"), message
     assert lines[1] == "first: 1.2.3 4.5.6"
     assert lines[2] == "first: report ╭─[ vedra::package::version::semver::SemVer:1:3 ]"
     assert lines[3] == "first: same module True"
