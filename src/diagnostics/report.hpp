@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "package/version/failure.hpp"
-#include "package/version/mod.hpp"
+#include "package/version/version.hpp"
 
 namespace vedra::diagnostics {
 

@@ -23,7 +23,7 @@
 
 #include "fault.hpp"
 #include "package/version/failure.hpp"
-#include "package/version/mod.hpp"
+#include "package/version/grammar.hpp"
 #include "package/version/text.hpp"
 #include "python/classes.hpp"
 #include "python/owned.hpp"

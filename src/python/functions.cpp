@@ -7,7 +7,7 @@
 #include "fault.hpp"
 #include "io/stdout_stream.hpp"
 #include "log/log.hpp"
-#include "package/version/mod.hpp"
+#include "package/version/version.hpp"
 #include "python/classes.hpp"
 #include "python/constructor.hpp"
 #include "python/internal_fault.hpp"

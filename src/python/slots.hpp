@@ -8,7 +8,7 @@
 #include <compare>
 #include <string>
 
-#include "package/version/mod.hpp"
+#include "package/version/version.hpp"
 #include "python/constructor.hpp"
 #include "python/internal_fault.hpp"
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "package/version/mod.hpp"
+#include "package/version/grammar.hpp"
 #include "python/classes.hpp"
 #include "python/constructor.hpp"
 #include "python/internal_fault.hpp"

@@ -1,5 +1,7 @@
 #include "dot_separated.hpp"
 
+#include "grammar.hpp"
+#include "lexical.hpp"
 
 namespace vedra::version {
 

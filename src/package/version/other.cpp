@@ -1,6 +1,7 @@
 #include "other.hpp"
 
-
+#include "grammar.hpp"
+#include "lexical.hpp"
 #include "text.hpp"
 
 namespace vedra::version {

@@ -1,7 +1,8 @@
 #include "semver.hpp"
 
-
-#include <charconv>
+#include "decimal.hpp"
+#include "grammar.hpp"
+#include "lexical.hpp"
 
 namespace vedra::version {
 
@@ -20,22 +21,12 @@ std::strong_ordering operator<=>(const SemVer& a, const SemVer& b) noexcept {
     return *a.rc <=> *b.rc;
 }
 
-namespace {
-
-void write_number(std::string& out, std::uint32_t n) {
-    char digits[10];
-    const auto result = std::to_chars(digits, digits + sizeof digits, n);
-    out.append(digits, result.ptr);
-}
-
-}  // namespace
-
 void write_text(std::string& out, const SemVer& v) {
-    write_number(out, v.major);
+    append_decimal(out, v.major);
     out += '.';
-    write_number(out, v.minor);
+    append_decimal(out, v.minor);
     out += '.';
-    write_number(out, v.patch);
+    append_decimal(out, v.patch);
     if (v.rc) {
         out += '-';
         write_joined(out, *v.rc);
@@ -48,11 +39,11 @@ void write_text(std::string& out, const SemVer& v) {
 
 void write_debug(std::string& out, const SemVer& v) {
     out += "SemVer { major: ";
-    write_number(out, v.major);
+    append_decimal(out, v.major);
     out += ", minor: ";
-    write_number(out, v.minor);
+    append_decimal(out, v.minor);
     out += ", patch: ";
-    write_number(out, v.patch);
+    append_decimal(out, v.patch);
     out += ", rc: ";
     write_optional_list(out, v.rc);
     out += ", meta: ";

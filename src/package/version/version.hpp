@@ -10,7 +10,6 @@
 
 #include "dot_separated.hpp"
 #include "other.hpp"
-#include "parsed.hpp"
 #include "semver.hpp"
 
 namespace vedra::version {
@@ -33,8 +32,6 @@ struct Version {
 
 void write_text(std::string& out, const Version& v);   // the held value's text
 void write_debug(std::string& out, const Version& v);  // Version:: + the held value's debug form
-
-[[nodiscard]] Parsed<Version> parse_version(std::string_view text);
 
 // Convenience forms of write_text and write_debug.
 template <class T>

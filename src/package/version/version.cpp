@@ -1,6 +1,8 @@
-#include "mod.hpp"
+#include "version.hpp"
 
 #include <utility>
+
+#include "grammar.hpp"
 
 namespace vedra::version {
 

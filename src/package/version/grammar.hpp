@@ -1,0 +1,33 @@
+// The four grammars: version text to a value, or the record of why the text was refused.
+//
+//   SemVer        [v] integer "." integer "." integer ["-" list] ["+" list]
+//   DotSeparated  list, parts of ASCII letters, digits and hyphens joined by single dots
+//   Other         one Unicode identifier
+//   Version       the first of SemVer, DotSeparated and Other that accepts the whole text
+//
+// Each grammar reads the whole text: what it accepts is followed by the end of the input.
+#pragma once
+
+#include <string_view>
+
+#include "parsed.hpp"
+#include "version.hpp"
+
+namespace vedra::version {
+
+[[nodiscard]] Parsed<SemVer> parse_semver(std::string_view text);
+[[nodiscard]] Parsed<DotSeparated> parse_dot_separated(std::string_view text);
+[[nodiscard]] Parsed<Other> parse_other(std::string_view text);
+[[nodiscard]] Parsed<Version> parse_version(std::string_view text);
+
+// The grammars run on a caller's state (a ParseState or a QuickState), through the end-of-input
+// test, so that `parse_version` can try them one after the other on one state. `out` is a default
+// value on entry and holds the parsed value on success. Instantiated for both states.
+template <class State>
+[[nodiscard]] bool parse_semver_on(State& state, SemVer& out);
+template <class State>
+[[nodiscard]] bool parse_dot_separated_on(State& state, DotSeparated& out);
+template <class State>
+[[nodiscard]] bool parse_other_on(State& state, Other& out);
+
+}  // namespace vedra::version
