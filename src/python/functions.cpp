@@ -9,9 +9,10 @@
 #include "log/log.hpp"
 #include "package/version/version.hpp"
 #include "python/classes.hpp"
-#include "python/constructor.hpp"
-#include "python/internal_fault.hpp"
+#include "python/errors.hpp"
+#include "python/instance.hpp"
 #include "python/owned.hpp"
+#include "python/slot_boundary.hpp"
 
 namespace vedra::python {
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string_view>
+#include <type_traits>
 
 #include "parsed.hpp"
 #include "version.hpp"
@@ -19,6 +20,22 @@ namespace vedra::version {
 [[nodiscard]] Parsed<DotSeparated> parse_dot_separated(std::string_view text);
 [[nodiscard]] Parsed<Other> parse_other(std::string_view text);
 [[nodiscard]] Parsed<Version> parse_version(std::string_view text);
+
+// The grammar of each value type, for code that is generic over them: parse<SemVer>(text) is
+// parse_semver(text).
+template <class T>
+[[nodiscard]] Parsed<T> parse(std::string_view text) {
+    if constexpr (std::is_same_v<T, SemVer>) {
+        return parse_semver(text);
+    } else if constexpr (std::is_same_v<T, DotSeparated>) {
+        return parse_dot_separated(text);
+    } else if constexpr (std::is_same_v<T, Other>) {
+        return parse_other(text);
+    } else {
+        static_assert(std::is_same_v<T, Version>, "a version value type");
+        return parse_version(text);
+    }
+}
 
 // The grammars run on a caller's state (a ParseState or a QuickState), through the end-of-input
 // test, so that `parse_version` can try them one after the other on one state. `out` is a default

@@ -6,6 +6,7 @@
 #include <compare>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 #include "dot_separated.hpp"
@@ -18,6 +19,23 @@ enum class Kind : unsigned char { semver, dot_separated, other, version };
 
 // The name that reports give the text of each kind.
 [[nodiscard]] std::string_view source_name(Kind kind) noexcept;
+
+struct Version;
+
+// The kind of each value type, for code that is generic over them.
+template <class T>
+[[nodiscard]] constexpr Kind kind_of() noexcept {
+    if constexpr (std::is_same_v<T, SemVer>) {
+        return Kind::semver;
+    } else if constexpr (std::is_same_v<T, DotSeparated>) {
+        return Kind::dot_separated;
+    } else if constexpr (std::is_same_v<T, Other>) {
+        return Kind::other;
+    } else {
+        static_assert(std::is_same_v<T, Version>, "a version value type");
+        return Kind::version;
+    }
+}
 
 struct Version {
     std::variant<SemVer, DotSeparated, Other> value;
