@@ -101,7 +101,7 @@ def run_child(results_file, code, env=None, *, prelude="", **streams):
     script = CHILD_PRELUDE + textwrap.dedent(prelude) + textwrap.dedent(code) + CHILD_EPILOGUE
     proc = run_python(script, env, args=[str(results_file)], **streams)
     stderr = proc.stderr.decode(errors="replace") if proc.stderr is not None else ""
-    assert proc.returncode == 0, stderr
+    assert proc.returncode == 0, f"exit status {proc.returncode}: {stderr}"
     return ChildRun(json.loads(results_file.read_text(encoding="utf-8")), proc.stdout)
 
 

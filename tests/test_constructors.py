@@ -21,6 +21,12 @@ def name_of(cls):
     return cls.__name__
 
 
+def forward(cls, *args, **kwargs):
+    """A wrapper that forwards what it is given, as decorators and factories do: `**kwargs` is
+    passed on even when it holds nothing."""
+    return cls(*args, **kwargs)
+
+
 def base(**extra):
     return dict(major=1, minor=2, patch=3, **extra)
 
@@ -43,6 +49,7 @@ class Spelled(str):
 
 # class, positional arguments, keywords, exception class, message
 CALL_SHAPES = [
+    # No argument; a keyword mapping without entries counts as none.
     *[(cls, (), {}, ValueError, f"{cls.__name__}() requires arguments") for cls in CLASSES],
     # Keywords together with positional arguments.
     (SemVer, ("1.2.3",), {"major": 1}, TypeError, NOT_BOTH),
@@ -66,7 +73,6 @@ CALL_SHAPES = [
      "Version.__new__() got an unexpected keyword argument 'version'"),
     (Version, ("1.2.3", "4"), {}, ValueError, "Version() requires arguments"),
     (Version, ("1", "2", "3"), {}, ValueError, "Version() requires arguments"),
-    (Version, (), {}, ValueError, "Version() requires arguments"),
     # An unknown keyword is named as the caller spelled it, not by its str().
     (SemVer, (), {**base(), Spelled("bogus"): 1}, ValueError,
      "'bogus' is an invalid keyword argument for SemVer()"),
@@ -224,29 +230,23 @@ REFUSED_CALLS = [
 )
 def test_refused_call(cls, args, keywords, error, message):
     with pytest.raises(error) as caught:
-        cls(*args, **keywords) if keywords else cls(*args)
+        forward(cls, *args, **keywords)
     assert type(caught.value) is error
     if message is not None:
         assert str(caught.value) == message
 
 
-@pytest.mark.parametrize("cls, text", [(SemVer, "1.2.3"), (DotSeparated, "1.2"), (Other, "abc")])
-def test_an_empty_mapping_with_a_positional_argument_counts_as_keywords(cls, text):
-    with pytest.raises(TypeError) as caught:
-        cls(text, **{})
-    assert str(caught.value) == NOT_BOTH
+ACCEPTED_TEXTS = [(Version, "1.2.3"), (SemVer, "1.2.3"), (DotSeparated, "1.2"), (Other, "abc")]
 
 
-def test_empty_mapping_alone_takes_the_keyword_form():
-    with pytest.raises(TypeError, match="^Missing required keyword argument 'major'$"):
-        SemVer(**{})
-
-
-def test_version_ignores_an_empty_mapping():
-    assert Version("1.2.3", **{}) == Version("1.2.3")
-    with pytest.raises(ValueError) as caught:
-        Version(**{})
-    assert str(caught.value) == "Version() requires arguments"
+@pytest.mark.parametrize("cls, text", ACCEPTED_TEXTS, ids=[c.__name__ for c, _ in ACCEPTED_TEXTS])
+def test_an_empty_keyword_mapping_is_no_keywords(cls, text):
+    # Wrappers forward `**kwargs` whether or not they hold anything.
+    assert repr(forward(cls, text)) == repr(cls(text))
+    assert repr(cls(text, **{})) == repr(cls(text))
+    assert repr(forward(cls, cls(text))) == repr(cls(text))
+    refused = pytest.raises(RuntimeError, cls, "x y")
+    assert str(refused.value).startswith("Error: \n")
 
 
 @pytest.mark.parametrize(
@@ -274,6 +274,38 @@ def test_wrong_kind_messages_spelled_out(cls, version, message):
         cls(version)
     assert str(caught.value) == message
 
+
+
+# Calls that only the C API can make: keyword mappings with a key that is not a `str`. Class,
+# positional arguments and keywords, as Python expressions for the child process.
+NON_STR_KEYS = [
+    ("SemVer", "()", '{"major": 1, "minor": 2, "patch": 3, 3.5: 5}'),
+    ("SemVer", "()", '{3.5: 5, "major": 1, "minor": 2, "patch": 3}'),
+    ("SemVer", '("1.2.3",)', "{None: 1}"),
+    ("DotSeparated", "()", '{"parts": ["1"], (1, 2): 1}'),
+    ("Other", "()", '{"value": "x", object(): 1}'),
+    ("Version", '("1.2.3",)', "{3.5: 1}"),
+    ("Version", "()", '{b"text": 1}'),
+]
+
+
+def test_a_keyword_that_is_not_a_str_is_refused(run_child):
+    # Such a key once crashed the process while its message was made: so in a child process.
+    code = """
+        import ctypes
+        call = ctypes.pythonapi.PyObject_Call
+        call.restype = ctypes.py_object
+        call.argtypes = (ctypes.py_object, ctypes.py_object, ctypes.py_object)
+        for name, args, keywords in CASES:
+            try:
+                call(getattr(V, name), eval(args), eval(keywords))
+            except BaseException as error:
+                out.append([type(error).__name__, str(error)])
+            else:
+                out.append(None)
+    """
+    result = run_child(code, prelude=f"CASES = {NON_STR_KEYS!r}\n")
+    assert result.out == [["TypeError", "keywords must be strings"]] * len(NON_STR_KEYS)
 
 # --- the internal fault of several positional arguments --------------------------------------
 

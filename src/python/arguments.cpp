@@ -8,7 +8,10 @@ std::optional<Arguments> arguments_of(PyObject* args, PyObject* kwargs) noexcept
     Arguments arguments;
     arguments.positional = std::span<PyObject* const>(
         PySequence_Fast_ITEMS(args), static_cast<std::size_t>(PyTuple_GET_SIZE(args)));
-    arguments.keywords = kwargs;
+    if (kwargs != nullptr && PyDict_GET_SIZE(kwargs) > 0) {
+        if (!PyArg_ValidateKeywordArguments(kwargs)) return std::nullopt;
+        arguments.keywords = kwargs;
+    }
     return arguments;
 }
 

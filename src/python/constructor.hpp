@@ -163,7 +163,7 @@ template <class Class>
         }
         construct_from_several();
     } else {
-        if (arguments.keywords != nullptr && PyDict_GET_SIZE(arguments.keywords) > 0) {
+        if (arguments.keywords != nullptr) {
             refuse_unexpected_keyword(class_name<Class>, first_keyword(arguments.keywords));
             return std::nullopt;
         }
