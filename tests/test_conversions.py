@@ -1,7 +1,9 @@
 """The value conversions that keywords and property setters share, the setter protocol, the holds
 on a value, and memory that stays flat on every path."""
 
+import gc
 import os
+import sys
 
 import pytest
 
@@ -182,11 +184,33 @@ def assign(target, name, value):
     return getattr(target, name)
 
 
+class Interrupt(BaseException):
+    """An exception that, like KeyboardInterrupt, is no Exception."""
+
+
+# what `len()` raises, and whether the conversion drops it (it reads the sequence all the same)
+LENGTH_ERRORS = [
+    (ValueError("no length"), True),
+    (RuntimeError("no length"), True),
+    (TypeError("no length"), True),
+    (KeyboardInterrupt(), False),
+    (SystemExit(3), False),
+    (Interrupt(), False),
+]
+
+
 @pytest.mark.parametrize("path", LIST_PATHS)
-@pytest.mark.parametrize("error", [ValueError("no length"), RuntimeError("no length")], ids=repr)
-def test_a_failing_length_is_dropped(path, error):
-    # The length only sizes the result: the sequence is read by iteration all the same.
-    assert LIST_PATHS[path](Sequence("p0", "p1", length_error=error)) == ["p0", "p1"]
+@pytest.mark.parametrize("error, dropped", LENGTH_ERRORS, ids=[repr(e) for e, _ in LENGTH_ERRORS])
+def test_a_failing_length(path, error, dropped):
+    # The length only sizes the result, so an ordinary error there is dropped; an interrupt or an
+    # exit must reach the caller, as it does from list().
+    value = Sequence("p0", "p1", length_error=error)
+    if dropped:
+        assert LIST_PATHS[path](value) == ["p0", "p1"]
+    else:
+        with pytest.raises(type(error)) as caught:
+            LIST_PATHS[path](value)
+        assert caught.value is error
 
 
 # --- the setter protocol ----------------------------------------------------------------------------
@@ -389,6 +413,49 @@ def test_lists_in_and_out_are_copies(cls, name):
     setattr(target, name, given)
     given.append("c")
     assert getattr(target, name) == ["a", "b"]
+
+
+# --- holds -------------------------------------------------------------------------------------------
+
+
+class Finalizer:
+    """Garbage that only the collector frees, whose finalizer sets `name` of `target` to `value`."""
+
+    def __init__(self, target, name, value):
+        self.target, self.name, self.value = target, name, value
+        self.cycle = self
+
+    def __del__(self):
+        setattr(self.target, self.name, self.value)
+
+
+@pytest.mark.parametrize(
+    "cls, name", LIST_PROPERTIES, ids=[f"{c.__name__}.{n}" for c, n in LIST_PROPERTIES]
+)
+def test_a_finalizer_run_while_a_getter_builds_its_list_can_set_the_property(
+    cls, name, monkeypatch
+):
+    # Creating the getter's list can start a collection, and so run Python code: the getter must
+    # have let go of the value by then, or the finalizer's write is refused and lost.
+    target = MAKE[cls]()
+    unraisable = []
+    monkeypatch.setattr(sys, "unraisablehook", unraisable.append)
+    thresholds, enabled = gc.get_threshold(), gc.isenabled()
+    gc.collect()
+    gc.disable()
+    try:
+        Finalizer(target, name, ["landed"])
+        spare_lists = [[] for _ in range(100)]  # the getter's list is a new one, not a spare
+        gc.set_threshold(1)
+        gc.enable()
+        getattr(target, name)
+        del spare_lists
+    finally:
+        gc.set_threshold(*thresholds)
+        (gc.enable if enabled else gc.disable)()
+    gc.collect()  # where the interpreter runs a collection only between bytecodes
+    assert [hook.exc_value for hook in unraisable] == []
+    assert getattr(target, name) == ["landed"]
 
 
 # --- no leaks on any path ------------------------------------------------------------------------
