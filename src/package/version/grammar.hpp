@@ -37,14 +37,4 @@ template <class T>
     }
 }
 
-// The grammars run on a caller's state (a ParseState or a QuickState), through the end-of-input
-// test, so that `parse_version` can try them one after the other on one state. `out` is a default
-// value on entry and holds the parsed value on success. Instantiated for both states.
-template <class State>
-[[nodiscard]] bool parse_semver_on(State& state, SemVer& out);
-template <class State>
-[[nodiscard]] bool parse_dot_separated_on(State& state, DotSeparated& out);
-template <class State>
-[[nodiscard]] bool parse_other_on(State& state, Other& out);
-
 }  // namespace vedra::version

@@ -1,8 +1,6 @@
 #include "semver.hpp"
 
 #include "decimal.hpp"
-#include "grammar.hpp"
-#include "lexical.hpp"
 
 namespace vedra::version {
 
@@ -49,39 +47,6 @@ void write_debug(std::string& out, const SemVer& v) {
     out += ", meta: ";
     write_optional_list(out, v.meta);
     out += " }";
-}
-
-template <class State>
-bool parse_semver_on(State& state, SemVer& out) {
-    token(state, 'v');  // optional prefix
-    const auto major = integer(state);
-    if (!major || !token(state, '.')) return false;
-    const auto minor = integer(state);
-    if (!minor || !token(state, '.')) return false;
-    const auto patch = integer(state);
-    if (!patch) return false;
-
-    std::optional<ListSpan> rc;
-    if (token(state, '-')) rc = list(state);
-    std::optional<ListSpan> meta;
-    if (token(state, '+')) meta = list(state);
-    if (!end_of_input(state)) return false;
-
-    // Only an accepted text allocates: the lists are cut out of the text at the very end.
-    out.major = *major;
-    out.minor = *minor;
-    out.patch = *patch;
-    if (rc) out.rc = TextList::split(rc->text(state.text()), '.');
-    if (meta) out.meta = TextList::split(meta->text(state.text()), '.');
-    return true;
-}
-
-template bool parse_semver_on(ParseState&, SemVer&);
-template bool parse_semver_on(QuickState&, SemVer&);
-
-Parsed<SemVer> parse_semver(std::string_view text) {
-    return parse_in_two_passes<SemVer>(
-        text, [](auto& state, SemVer& out) { return parse_semver_on(state, out); });
 }
 
 }  // namespace vedra::version
