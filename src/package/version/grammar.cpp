@@ -10,11 +10,12 @@ namespace vedra::version {
 
 namespace {
 
-// Each grammar runs on a state of either kind (parse_state.hpp), through the end-of-input test.
-// `out` is a default value on entry and holds the parsed value on success.
+// Each grammar reads the value of its type from a state of either kind (parse_state.hpp), through
+// the end-of-input test. `out` is a default value on entry and holds the parsed value on success.
 
+// SemVer: [v] integer "." integer "." integer ["-" list] ["+" list]
 template <class State>
-bool parse_semver_on(State& state, SemVer& out) {
+bool parse_on(State& state, SemVer& out) {
     token(state, 'v');  // optional prefix
     const auto major = integer(state);
     if (!major || !token(state, '.')) return false;
@@ -38,16 +39,18 @@ bool parse_semver_on(State& state, SemVer& out) {
     return true;
 }
 
+// DotSeparated: list
 template <class State>
-bool parse_dot_separated_on(State& state, DotSeparated& out) {
+bool parse_on(State& state, DotSeparated& out) {
     const ListSpan parts = list(state);
     if (!end_of_input(state)) return false;
     out.parts = TextList::split(parts.text(state.text()), '.');
     return true;
 }
 
+// Other: identifier-start identifier-continue*
 template <class State>
-bool parse_other_on(State& state, Other& out) {
+bool parse_on(State& state, Other& out) {
     const std::size_t start = state.cursor();
     if (!identifier_start(state)) return false;
     while (identifier_continue(state)) {
@@ -57,21 +60,21 @@ bool parse_other_on(State& state, Other& out) {
     return true;
 }
 
-// The three alternatives in order on one state: only the cursor goes back between them, so a
+// Version: the three alternatives in order on one state: only the cursor goes back between them, so a
 // recording state gathers what each of them expected at the furthest position.
 template <class State>
-bool parse_version_on(State& state, Version& out) {
-    if (SemVer semver; parse_semver_on(state, semver)) {
+bool parse_on(State& state, Version& out) {
+    if (SemVer semver; parse_on(state, semver)) {
         out.value = std::move(semver);
         return true;
     }
     state.set_cursor(0);
-    if (DotSeparated dotted; parse_dot_separated_on(state, dotted)) {
+    if (DotSeparated dotted; parse_on(state, dotted)) {
         out.value = std::move(dotted);
         return true;
     }
     state.set_cursor(0);
-    if (Other other; parse_other_on(state, other)) {
+    if (Other other; parse_on(state, other)) {
         out.value = std::move(other);
         return true;
     }
@@ -80,24 +83,14 @@ bool parse_version_on(State& state, Version& out) {
 
 }  // namespace
 
-Parsed<SemVer> parse_semver(std::string_view text) {
-    return parse_in_two_passes<SemVer>(
-        text, [](auto& state, SemVer& out) { return parse_semver_on(state, out); });
+template <class T>
+Parsed<T> parse(std::string_view text) {
+    return parse_in_two_passes<T>(text, [](auto& state, T& out) { return parse_on(state, out); });
 }
 
-Parsed<DotSeparated> parse_dot_separated(std::string_view text) {
-    return parse_in_two_passes<DotSeparated>(
-        text, [](auto& state, DotSeparated& out) { return parse_dot_separated_on(state, out); });
-}
-
-Parsed<Other> parse_other(std::string_view text) {
-    return parse_in_two_passes<Other>(
-        text, [](auto& state, Other& out) { return parse_other_on(state, out); });
-}
-
-Parsed<Version> parse_version(std::string_view text) {
-    return parse_in_two_passes<Version>(
-        text, [](auto& state, Version& out) { return parse_version_on(state, out); });
-}
+template Parsed<SemVer> parse(std::string_view);
+template Parsed<DotSeparated> parse(std::string_view);
+template Parsed<Other> parse(std::string_view);
+template Parsed<Version> parse(std::string_view);
 
 }  // namespace vedra::version

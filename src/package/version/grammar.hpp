@@ -9,32 +9,28 @@
 #pragma once
 
 #include <string_view>
-#include <type_traits>
 
 #include "parsed.hpp"
 #include "version.hpp"
 
 namespace vedra::version {
 
-[[nodiscard]] Parsed<SemVer> parse_semver(std::string_view text);
-[[nodiscard]] Parsed<DotSeparated> parse_dot_separated(std::string_view text);
-[[nodiscard]] Parsed<Other> parse_other(std::string_view text);
-[[nodiscard]] Parsed<Version> parse_version(std::string_view text);
-
-// The grammar of each value type, for code that is generic over them: parse<SemVer>(text) is
-// parse_semver(text).
+// The grammar of value type `T` (SemVer, DotSeparated, Other or Version) run over `text`.
 template <class T>
-[[nodiscard]] Parsed<T> parse(std::string_view text) {
-    if constexpr (std::is_same_v<T, SemVer>) {
-        return parse_semver(text);
-    } else if constexpr (std::is_same_v<T, DotSeparated>) {
-        return parse_dot_separated(text);
-    } else if constexpr (std::is_same_v<T, Other>) {
-        return parse_other(text);
-    } else {
-        static_assert(std::is_same_v<T, Version>, "a version value type");
-        return parse_version(text);
-    }
+[[nodiscard]] Parsed<T> parse(std::string_view text);
+
+// The four entry points by name.
+[[nodiscard]] inline Parsed<SemVer> parse_semver(std::string_view text) {
+    return parse<SemVer>(text);
+}
+[[nodiscard]] inline Parsed<DotSeparated> parse_dot_separated(std::string_view text) {
+    return parse<DotSeparated>(text);
+}
+[[nodiscard]] inline Parsed<Other> parse_other(std::string_view text) {
+    return parse<Other>(text);
+}
+[[nodiscard]] inline Parsed<Version> parse_version(std::string_view text) {
+    return parse<Version>(text);
 }
 
 }  // namespace vedra::version
