@@ -29,8 +29,8 @@ bool only_known_keywords(PyObject* keywords, std::span<InternedName> names,
     PyObject* key = nullptr;
     PyObject* value = nullptr;
     while (PyDict_Next(keywords, &position, &key, &value)) {
-        const bool known =
-            std::any_of(names.begin(), names.end(), [&](const InternedName& name) { return name.matches(key); });
+        const bool known = std::any_of(names.begin(), names.end(),
+                                       [&](const InternedName& name) { return name.matches(key); });
         if (!known) {
             PyErr_Format(PyExc_ValueError, "'%U' is an invalid keyword argument for %s()", key,
                          class_name);

@@ -1,4 +1,4 @@
-// The arguments of a constructor call, as the constructor rules see them, and the keyword names.
+// The arguments of a constructor call, as the constructor rules see them, and the keyword mapping.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN

@@ -10,7 +10,7 @@
 #pragma once
 
 #include <cstddef>
-#include <cstring>
+#include <string>
 #include <tuple>
 #include <type_traits>
 
@@ -45,10 +45,12 @@ struct Field {
 
 // The class name: the type name without "builtins.".
 template <class Class>
-inline constexpr const char* class_name = Class::type_name + std::char_traits<char>::length("builtins.");
+inline constexpr const char* class_name =
+    Class::type_name + std::char_traits<char>::length("builtins.");
 
 template <class Class>
-inline constexpr std::size_t field_count = std::tuple_size_v<std::remove_cv_t<decltype(Class::fields)>>;
+inline constexpr std::size_t field_count =
+    std::tuple_size_v<std::remove_cv_t<decltype(Class::fields)>>;
 
 template <class Class>
 inline constexpr bool has_keyword_form = field_count<Class> > 0;

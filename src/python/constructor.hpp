@@ -1,19 +1,20 @@
 // The constructor of the four classes: one set of rules, read from each class's traits.
 //
 // SemVer, DotSeparated, Other (classes with a keyword form):
-//   keywords and positional arguments   TypeError "Constructor expects *args or **kwargs, but not both"
-//   keywords alone                      the keyword form: each field's keyword in the class's order,
-//                                       converted as it is read; then the first key that is not a
-//                                       field raises ValueError "'<key>' is an invalid keyword
-//                                       argument for <Class>()"; the grammar is not applied
-//   no argument                         ValueError "<Class>() requires arguments"
-//   one argument                        the single-argument form
-//   two or more                         InternalFault "not yet implemented"
+//   keywords and positional arguments  TypeError "Constructor expects *args or **kwargs, but not
+//                                      both"
+//   keywords alone                     the keyword form: each field's keyword in the class's
+//                                      order, converted as it is read; then the first key that
+//                                      is not a field raises ValueError "'<key>' is an invalid
+//                                      keyword argument for <Class>()"; no grammar is applied
+//   no argument                        ValueError "<Class>() requires arguments"
+//   one argument                       the single-argument form
+//   two or more                        InternalFault "not yet implemented"
 // Version (no keyword form):
-//   any keyword                         TypeError "Version.__new__() got an unexpected keyword
-//                                       argument '<first key>'", whatever the argument count
-//   not exactly one argument            ValueError "Version() requires arguments"
-//   one argument                        the single-argument form
+//   any keyword                        TypeError "Version.__new__() got an unexpected keyword
+//                                      argument '<first key>'", whatever the argument count
+//   not exactly one argument           ValueError "Version() requires arguments"
+//   one argument                       the single-argument form
 // The single-argument form tries, in this order: a `str` (or subclass), parsed by the class's
 // grammar (a refused text raises its report); an instance of the class, copied; for a kind, a
 // `Version` holding that kind, whose value is copied (another kind raises TypeError "Expected
@@ -66,7 +67,8 @@ void refuse_unexpected_keyword(const char* class_name, PyObject* key) noexcept;
 template <class Class>
 constinit std::array<InternedName, field_count<Class>> keyword_names =
     []<std::size_t... I>(std::index_sequence<I...>) {
-        return std::array<InternedName, sizeof...(I)>{InternedName(std::get<I>(Class::fields).name)...};
+        return std::array<InternedName, sizeof...(I)>{
+            InternedName(std::get<I>(Class::fields).name)...};
     }(std::make_index_sequence<field_count<Class>>());
 
 // Reads one keyword of the keyword form into its field of `value`.
@@ -110,10 +112,11 @@ template <class Class>
 template <class T>
 [[nodiscard]] std::optional<T> from_version(PyObject* argument, const char* class_name) {
     // Under the hold only the copy or the debug form is made; the error is raised after it.
-    std::optional<std::variant<T, std::string>> taken =
+    using Taken = std::variant<T, std::string>;
+    std::optional<Taken> taken =
         read_value<version::Version>(argument, [](const version::Version& held) {
-            if (const T* value = std::get_if<T>(&held.value)) return std::variant<T, std::string>(*value);
-            return std::variant<T, std::string>(version::debug_form(held));
+            if (const T* value = std::get_if<T>(&held.value)) return Taken(*value);
+            return Taken(version::debug_form(held));
         });
     if (!taken) return std::nullopt;
     if (T* value = std::get_if<T>(&*taken)) return std::move(*value);
@@ -137,7 +140,8 @@ template <>
                                                                 const char* class_name);
 
 template <class Class>
-[[nodiscard]] std::optional<typename Class::Value> from_one(PyTypeObject* type, PyObject* argument) {
+[[nodiscard]] std::optional<typename Class::Value> from_one(PyTypeObject* type,
+                                                            PyObject* argument) {
     if (PyUnicode_Check(argument)) return from_text<Class>(argument);
     if (PyObject_TypeCheck(argument, type)) return copy_value<typename Class::Value>(argument);
     return from_other_object<typename Class::Value>(argument, class_name<Class>);

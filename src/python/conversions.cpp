@@ -37,7 +37,8 @@ constexpr Py_ssize_t reserve_limit = 1024;
 std::optional<std::uint32_t> Conversion<std::uint32_t>::from_python(PyObject* object) noexcept {
     const long number = PyLong_AsLong(object);
     if (number == -1 && PyErr_Occurred()) return std::nullopt;
-    if (number < 0 || static_cast<unsigned long>(number) > std::numeric_limits<std::uint32_t>::max()) {
+    if (number < 0 ||
+        static_cast<unsigned long>(number) > std::numeric_limits<std::uint32_t>::max()) {
         PyErr_SetString(PyExc_OverflowError, "out of range integral type conversion attempted");
         return std::nullopt;
     }

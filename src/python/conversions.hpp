@@ -51,7 +51,9 @@ struct Conversion<std::uint32_t> {
 template <>
 struct Conversion<std::string> {
     [[nodiscard]] static std::optional<std::string> from_python(PyObject* object);
-    [[nodiscard]] static OwnedRef to_python(std::string_view text) noexcept { return new_str(text); }
+    [[nodiscard]] static OwnedRef to_python(std::string_view text) noexcept {
+        return new_str(text);
+    }
 };
 
 template <>

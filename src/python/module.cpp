@@ -40,8 +40,8 @@ constinit FirstStored<std::int64_t, -1> owning_interpreter;
 
 // The finished top module, filled once per process and kept for its life. Unlike what once.hpp
 // makes, the tree is built by one thread only: `filling` is set while it builds, and the others
-// wait for it without holding the interpreter lock, then take its module. The mutex
-// is never held while waiting for the interpreter lock, so taking it with that lock held is safe.
+// wait for it without holding the interpreter lock, then take its module. The mutex is never
+// held while waiting for the interpreter lock, so taking it with that lock held is safe.
 struct ModuleCell {
     std::atomic<PyObject*> module{nullptr};
     std::mutex mutex;

@@ -75,7 +75,8 @@ public:
     [[nodiscard]] const char* text() const noexcept { return text_; }
     // Borrowed; null with a Python error set if the string cannot be made.
     [[nodiscard]] PyObject* object() noexcept {
-        return object_.get_or_make([this] { return OwnedRef::steal(PyUnicode_InternFromString(text_)); });
+        return object_.get_or_make(
+            [this] { return OwnedRef::steal(PyUnicode_InternFromString(text_)); });
     }
     // True if `key`, a `str`, is this name: the same interned object, or the same text.
     [[nodiscard]] bool matches(PyObject* key) const noexcept {

@@ -29,7 +29,8 @@ PyObject* get_field(PyObject* self, void*) noexcept {
     using Value = typename Class::Value;
     using F = FieldAt<Class, I>;
     return guarded([&]() -> PyObject* {
-        const auto copied = read_value<Value>(self, [](const Value& value) { return value.*F::member; });
+        const auto copied =
+            read_value<Value>(self, [](const Value& value) { return value.*F::member; });
         if (!copied) return nullptr;
         return Conversion<typename F::Type>::to_python(*copied).release();
     });

@@ -60,8 +60,8 @@ bool parse_on(State& state, Other& out) {
     return true;
 }
 
-// Version: the three alternatives in order on one state: only the cursor goes back between them, so a
-// recording state gathers what each of them expected at the furthest position.
+// Version: the three alternatives in order on one state. Only the cursor goes back between them,
+// so a recording state gathers what each of them expected at the furthest position.
 template <class State>
 bool parse_on(State& state, Version& out) {
     if (SemVer semver; parse_on(state, semver)) {
