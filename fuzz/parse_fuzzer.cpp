@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "diagnostics/report.hpp"
-#include "package/version/mod.hpp"
+#include "package/version/grammar.hpp"
 #include "unicode/utf8.hpp"
 
 namespace {

@@ -1,12 +1,14 @@
 #include "fault.hpp"
 
+#include "decimal.hpp"
+
 namespace vedra {
 
 std::string InternalFault::notice() const {
     std::string out = "vedra: internal fault at ";
     out += where_.file;
     out += ':';
-    out += std::to_string(where_.line);
+    append_decimal(out, where_.line);
     out += " (";
     out += where_.function;
     out += "): ";

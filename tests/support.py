@@ -1,14 +1,32 @@
 """Pieces shared by the test modules: running code in a fresh interpreter, checking the internal
-fault, and odd objects to hand the classes."""
+fault, odd objects to hand the classes, building values and checking their order, and where the
+shared data (registry lists, Unicode data) lies."""
 
 import json
+import operator
 import os
+import pathlib
+import re
 import subprocess
 import sys
 import textwrap
 from typing import NamedTuple
 
 import pytest
+
+import vedra
+
+# The four classes, for the test modules.
+Version, SemVer, DotSeparated, Other = (
+    getattr(vedra.package.version, name) for name in ("Version", "SemVer", "DotSeparated", "Other")
+)
+
+# The registry version lists and the Unicode Character Database: VEDRA_SHARED_DIR, by default the
+# folder `shared` beside the repository.
+SHARED_DIR = pathlib.Path(
+    os.environ.get("VEDRA_SHARED_DIR")
+    or pathlib.Path(__file__).resolve().parents[1].parent / "shared"
+)
 
 # Under a sanitizer build the interpreter runs with the sanitizer runtimes preloaded; children must
 # inherit that, or they cannot load the module at all.
@@ -24,8 +42,6 @@ def run_python(code, env=None, *, args=(), stdout_tty=False, stderr_tty=False, t
     output and standard error are pipes, or each a pseudo-terminal where asked (what is written to
     a terminal is not kept).
     """
-    import vedra
-
     full_env = {"PYTHONPATH": os.path.dirname(os.path.abspath(vedra.__file__))}
     full_env.update((name, os.environ[name]) for name in SANITIZER_VARIABLES if name in os.environ)
     full_env.update(env or {})
@@ -85,7 +101,7 @@ def run_child(results_file, code, env=None, *, prelude="", **streams):
     script = CHILD_PRELUDE + textwrap.dedent(prelude) + textwrap.dedent(code) + CHILD_EPILOGUE
     proc = run_python(script, env, args=[str(results_file)], **streams)
     stderr = proc.stderr.decode(errors="replace") if proc.stderr is not None else ""
-    assert proc.returncode == 0, stderr
+    assert proc.returncode == 0, f"exit status {proc.returncode}: {stderr}"
     return ChildRun(json.loads(results_file.read_text(encoding="utf-8")), proc.stdout)
 
 
@@ -109,4 +125,76 @@ class Outer:
 
 
 class Text(str):
-    """A subclass of str that changes nothing."""
+    """A subclass of str whose str() is another text: the classes must read the text itself."""
+
+    def __str__(self):
+        return "9.9.9"
+
+
+class Sequence:
+    """A sequence that is not a list, for the text-list conversion to read: it holds `items`;
+    `len()` raises `length_error` when one is given, and reading past the items raises
+    `item_error` (by default the IndexError that ends an iteration)."""
+
+    def __init__(self, *items, length_error=None, item_error=None):
+        self.items = items
+        self.length_error = length_error
+        self.item_error = item_error
+
+    def __len__(self):
+        if self.length_error is not None:
+            raise self.length_error
+        return len(self.items)
+
+    def __getitem__(self, index):
+        if index < len(self.items):
+            return self.items[index]
+        raise self.item_error or IndexError(index)
+
+    def __repr__(self):
+        return f"Sequence{self.items}"
+
+
+def index_error_message(value):
+    """The interpreter's own TypeError message for an object that is not an integer."""
+    with pytest.raises(TypeError) as caught:
+        operator.index(value)
+    return str(caught.value)
+
+
+def case_id(value):
+    """A test id for a parameter: its repr without the memory address that changes every run."""
+    return re.sub(r" (object )?at 0x[0-9a-f]+", "", repr(value))
+
+
+def semver(major, minor, patch, rc=None, meta=None):
+    """A SemVer built from its fields by the keyword form."""
+    return SemVer(major=major, minor=minor, patch=patch, rc=rc, meta=meta)
+
+
+OPERATORS = {
+    "<": operator.lt,
+    "<=": operator.le,
+    "==": operator.eq,
+    "!=": operator.ne,
+    ">": operator.gt,
+    ">=": operator.ge,
+}
+
+
+def holds(sign, symbol):
+    """Whether `symbol` holds between two values whose three-way comparison is `sign`."""
+    return OPERATORS[symbol](sign, 0)
+
+
+def three_way(a, b):
+    """-1, 0 or 1 as `a` is less than, equal to or greater than `b`."""
+    return (a > b) - (a < b)
+
+
+def check_order(a, b, sign):
+    """Checks the six operators between `a` and `b`, both ways round, against `sign`, the three-way
+    result of comparing a with b: -1, 0 or 1. Every operator must give True or False itself."""
+    for symbol, op in OPERATORS.items():
+        assert op(a, b) is holds(sign, symbol), f"{a!r} {symbol} {b!r}"
+        assert op(b, a) is holds(-sign, symbol), f"{b!r} {symbol} {a!r}"

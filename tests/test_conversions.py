@@ -1,36 +1,25 @@
-"""Constructor dispatch, value conversions and the setter protocol, mostly through SemVer."""
+"""The value conversions that keywords and property setters share, the setter protocol, the holds
+on a value, and memory that stays flat on every path."""
 
-import operator
+import gc
 import os
-import re
+import sys
 
 import pytest
 
-import vedra
-from support import SANITIZED, internal_fault
+from support import (
+    DotSeparated, Other, Outer, SANITIZED, SemVer, Sequence, Text, Version, case_id,
+    index_error_message, semver,
+)
 
-version = vedra.package.version
-Version = version.Version
-SemVer = version.SemVer
-DotSeparated = version.DotSeparated
-Other = version.Other
 
 OUT_OF_RANGE = "out of range integral type conversion attempted"
-NOT_BOTH = "Constructor expects *args or **kwargs, but not both"
 NOT_A_VEC = "Can't extract `str` to `Vec`"
 LONG_OVERFLOW = "Python int too large to convert to C long"
 
 
-def case_id(value):
-    """A test id for a parameter: its repr without the memory address that changes every run."""
-    return re.sub(r" (object )?at 0x[0-9a-f]+", "", repr(value))
-
-
-class Holder:
-    """Gives a class whose qualified name differs from its name."""
-
-    class Item:
-        pass
+def base(**extra):
+    return dict(major=1, minor=2, patch=3, **extra)
 
 
 class Index:
@@ -41,185 +30,15 @@ class Index:
         return self.value
 
 
-class Text(str):
-    def __str__(self):
-        return "9.9.9"
+def caused_type_error():
+    """A TypeError whose cause is another error."""
+    try:
+        raise TypeError("inner") from ValueError("root")
+    except TypeError as error:
+        return error
 
 
-def index_error_message(value):
-    """The interpreter's own TypeError message for an object that is not an integer."""
-    with pytest.raises(TypeError) as caught:
-        operator.index(value)
-    return str(caught.value)
-
-
-def base(**extra):
-    return dict(major=1, minor=2, patch=3, **extra)
-
-
-# --- dispatch by the shape of the call ---------------------------------------------------------
-
-
-@pytest.mark.parametrize(
-    "cls, message",
-    [
-        (SemVer, "SemVer() requires arguments"),
-        (DotSeparated, "DotSeparated() requires arguments"),
-        (Other, "Other() requires arguments"),
-    ],
-    ids=["SemVer", "DotSeparated", "Other"],
-)
-def test_no_arguments(cls, message):
-    with pytest.raises(ValueError) as caught:
-        cls()
-    assert type(caught.value) is ValueError
-    assert str(caught.value) == message
-
-
-@pytest.mark.parametrize(
-    "call",
-    [
-        lambda: SemVer("1.2.3", major=1),
-        lambda: SemVer("1.2.3", **{}),
-        lambda: SemVer(1, 2, 3, major=1),
-        lambda: SemVer("x", bogus=1),
-        lambda: DotSeparated("1.2", parts=["1"]),
-        lambda: DotSeparated("1.2", **{}),
-        lambda: Other("abc", value="abc"),
-        lambda: Other("abc", **{}),
-    ],
-    ids=[
-        "semver",
-        "semver-empty-mapping",
-        "semver-several",
-        "semver-unknown-keyword",
-        "dot-separated",
-        "dot-separated-empty-mapping",
-        "other",
-        "other-empty-mapping",
-    ],
-)
-def test_keywords_and_positional_arguments_together(call):
-    with pytest.raises(TypeError) as caught:
-        call()
-    assert str(caught.value) == NOT_BOTH
-
-
-def test_empty_mapping_alone_takes_the_keyword_form():
-    with pytest.raises(TypeError, match="^Missing required keyword argument 'major'$"):
-        SemVer(**{})
-
-
-@pytest.mark.parametrize(
-    "call",
-    [
-        lambda: SemVer(1, 2, 3),
-        lambda: SemVer("1", "2"),
-        lambda: SemVer("1.2.3", "1.2.3"),
-        lambda: DotSeparated("a", "b"),
-        lambda: Other("a", "b"),
-    ],
-    ids=["semver-numbers", "semver-texts", "semver-valid-texts", "dot-separated", "other"],
-)
-def test_several_positional_arguments_are_an_internal_fault(capfd, call):
-    capfd.readouterr()
-    fault = internal_fault(call)
-    assert str(fault) == "not yet implemented"
-    assert fault.args == ("not yet implemented",)
-    err = capfd.readouterr().err
-    assert "not yet implemented" in err
-
-
-def test_internal_fault_passes_through_except_exception():
-    reached = []
-    with pytest.raises(BaseException) as caught:
-        try:
-            SemVer(1, 2, 3)
-        except Exception:
-            reached.append("caught")
-    assert reached == []
-    assert type(caught.value).__name__ == "InternalFault"
-
-
-def test_internal_fault_is_one_class_and_not_exported():
-    classes = set()
-    for call in (lambda: SemVer(1, 2, 3), lambda: Other("a", "b")):
-        try:
-            call()
-        except BaseException as fault:
-            classes.add(type(fault))
-    assert len(classes) == 1
-    fault_class = classes.pop()
-    assert "BaseException" in (fault_class.__doc__ or "")
-    for module in (vedra, vedra.package, vedra.package.version):
-        assert not hasattr(module, "InternalFault")
-        assert fault_class not in vars(module).values()
-
-
-# --- the keyword form of SemVer ------------------------------------------------------------------
-
-# keywords, exception class, message (None: the interpreter's own message, checked elsewhere)
-KEYWORD_ERRORS = [
-    (dict(minor=2, patch=3), TypeError, "Missing required keyword argument 'major'"),
-    (dict(major=1, patch=3), TypeError, "Missing required keyword argument 'minor'"),
-    (dict(major=1, minor=2), TypeError, "Missing required keyword argument 'patch'"),
-    (dict(bogus=1), TypeError, "Missing required keyword argument 'major'"),
-    (dict(major=1, bogus=2), TypeError, "Missing required keyword argument 'minor'"),
-    (dict(MAJOR=1, minor=2, patch=3), TypeError, "Missing required keyword argument 'major'"),
-    (dict(major=1, minor=2, rc="x"), TypeError, "Missing required keyword argument 'patch'"),
-    (base(bogus=2), ValueError, "'bogus' is an invalid keyword argument for SemVer()"),
-    (base(MAJOR=1), ValueError, "'MAJOR' is an invalid keyword argument for SemVer()"),
-    (base(pre=["a"]), ValueError, "'pre' is an invalid keyword argument for SemVer()"),
-    (dict(zz=1, major=1, minor=2, patch=3, aa=2), ValueError,
-     "'zz' is an invalid keyword argument for SemVer()"),
-    (dict(major=-1, minor=0, patch=0, bogus=1), OverflowError, OUT_OF_RANGE),
-    (base(rc="x", bogus=1), TypeError, NOT_A_VEC),
-    (dict(major=-1, minor=2**32), OverflowError, OUT_OF_RANGE),
-    (dict(major=1, minor=-1, patch=2**32), OverflowError, OUT_OF_RANGE),
-    (base(rc=1, meta="x"), TypeError, "'int' object cannot be converted to 'Sequence'"),
-    (base(meta="x"), TypeError, NOT_A_VEC),
-]
-
-
-@pytest.mark.parametrize(
-    "keywords, error, message",
-    KEYWORD_ERRORS,
-    ids=[",".join(f"{k}={case_id(v)}" for k, v in row[0].items()) for row in KEYWORD_ERRORS],
-)
-def test_keyword_errors_in_order_of_precedence(keywords, error, message):
-    with pytest.raises(error) as caught:
-        SemVer(**keywords)
-    assert type(caught.value) is error
-    assert str(caught.value) == message
-
-
-class Spelled(str):
-    """A keyword whose str() differs from how the caller spelled it."""
-
-    def __str__(self):
-        return "OVERRIDDEN"
-
-
-@pytest.mark.parametrize(
-    "cls, keywords",
-    [
-        (SemVer, dict(major=1, minor=2, patch=3)),
-        (DotSeparated, dict(parts=["1"])),
-        (Other, dict(value="x")),
-    ],
-    ids=["SemVer", "DotSeparated", "Other"],
-)
-def test_unknown_keyword_is_named_as_spelled(cls, keywords):
-    with pytest.raises(ValueError) as caught:
-        cls(**keywords, **{Spelled("bogus"): 1})
-    assert str(caught.value) == f"'bogus' is an invalid keyword argument for {cls.__name__}()"
-
-
-def test_conversion_error_of_an_earlier_keyword_comes_first():
-    with pytest.raises(TypeError) as caught:
-        SemVer(major="x", minor=2)
-    assert str(caught.value) == index_error_message("x")
-
+# --- unsigned 32-bit numbers ----------------------------------------------------------------------
 
 # value for `major`, and the value read back
 NUMBERS_ACCEPTED = [
@@ -277,39 +96,7 @@ def test_number_conversion_refuses(value, error, message):
     assert str(caught.value) == (message or index_error_message(value))
 
 
-class Sequence:
-    """A sequence without a usable length: the conversion must still iterate it."""
-
-    def __init__(self, *items):
-        self.items = items
-
-    def __len__(self):
-        raise RuntimeError("no length")
-
-    def __getitem__(self, index):
-        return self.items[index]
-
-
-class CausedTypeError:
-    """A sequence whose iteration raises a TypeError that has a cause."""
-
-    root = ValueError("root")
-
-    def __len__(self):
-        return 1
-
-    def __getitem__(self, index):
-        raise TypeError("inner") from self.root
-
-
-class Failing:
-    def __len__(self):
-        return 2
-
-    def __getitem__(self, index):
-        if index == 0:
-            return "a"
-        raise KeyError("boom")
+# --- lists of texts ---------------------------------------------------------------------------------
 
 
 def generator():
@@ -348,7 +135,7 @@ LISTS_REFUSED = [
     (["alpha", 1], TypeError, "'int' object cannot be converted to 'PyString'"),
     ([None], TypeError, "'NoneType' object cannot be converted to 'PyString'"),
     ([b"a"], TypeError, "'bytes' object cannot be converted to 'PyString'"),
-    ([Holder.Item()], TypeError, "'Holder.Item' object cannot be converted to 'PyString'"),
+    ([Outer.Inner()], TypeError, "'Outer.Inner' object cannot be converted to 'PyString'"),
     (b"ab", TypeError, "'int' object cannot be converted to 'PyString'"),
     (bytearray(b"a"), TypeError, "'int' object cannot be converted to 'PyString'"),
     (range(2), TypeError, "'int' object cannot be converted to 'PyString'"),
@@ -356,8 +143,8 @@ LISTS_REFUSED = [
     ({"a": "b"}, TypeError, "'dict' object cannot be converted to 'Sequence'"),
     (1, TypeError, "'int' object cannot be converted to 'Sequence'"),
     (generator(), TypeError, "'generator' object cannot be converted to 'Sequence'"),
-    (Holder.Item(), TypeError, "'Holder.Item' object cannot be converted to 'Sequence'"),
-    (Failing(), KeyError, "'boom'"),
+    (Outer.Inner(), TypeError, "'Outer.Inner' object cannot be converted to 'Sequence'"),
+    (Sequence("a", item_error=KeyError("boom")), KeyError, "'boom'"),
     (["\ud800"], UnicodeEncodeError, None),
 ]
 
@@ -375,191 +162,300 @@ def test_list_conversion_refuses(field, value, error, message):
 
 
 def test_list_conversion_error_keeps_its_cause():
+    error = caused_type_error()
     with pytest.raises(TypeError) as caught:
-        SemVer(**base(rc=CausedTypeError()))
+        SemVer(**base(rc=Sequence(item_error=error)))
+    assert caught.value is error
     assert str(caught.value) == "inner"
-    assert caught.value.__cause__ is CausedTypeError.root
+    assert type(caught.value.__cause__) is ValueError
 
 
-# --- single positional argument -------------------------------------------------------------------
+# Every way a list of texts reaches an object: a keyword, or a setter.
+LIST_PATHS = {
+    "SemVer(rc=...)": lambda value: SemVer(**base(rc=value)).rc,
+    "DotSeparated(parts=...)": lambda value: DotSeparated(parts=value).parts,
+    "SemVer.meta = ...": lambda value: assign(semver(1, 2, 3), "meta", value),
+    "DotSeparated.parts = ...": lambda value: assign(DotSeparated("1.2"), "parts", value),
+}
 
-FOREIGN_ARGUMENTS = [
-    (None, "NoneType"),
-    (b"1.2.3", "bytes"),
-    (bytearray(b"1.2.3"), "bytearray"),
-    (1, "int"),
-    (1.5, "float"),
-    ([1, 2, 3], "list"),
-    (("1", "2", "3"), "tuple"),
-    ({"major": 1}, "dict"),
-    (Holder.Item(), "Item"),
-    (Index(1), "Index"),
+
+def assign(target, name, value):
+    setattr(target, name, value)
+    return getattr(target, name)
+
+
+class Interrupt(BaseException):
+    """An exception that, like KeyboardInterrupt, is no Exception."""
+
+
+# what `len()` raises, and whether the conversion drops it (it reads the sequence all the same)
+LENGTH_ERRORS = [
+    (ValueError("no length"), True),
+    (RuntimeError("no length"), True),
+    (TypeError("no length"), True),
+    (KeyboardInterrupt(), False),
+    (SystemExit(3), False),
+    (Interrupt(), False),
 ]
 
 
-@pytest.mark.parametrize(
-    "value, type_name", FOREIGN_ARGUMENTS, ids=[name for _, name in FOREIGN_ARGUMENTS]
-)
-def test_foreign_argument(value, type_name):
-    with pytest.raises(TypeError) as caught:
-        SemVer(value)
-    assert str(caught.value) == f"Cannot construct SemVer from type '{type_name}'"
+@pytest.mark.parametrize("path", LIST_PATHS)
+@pytest.mark.parametrize("error, dropped", LENGTH_ERRORS, ids=[repr(e) for e, _ in LENGTH_ERRORS])
+def test_a_failing_length(path, error, dropped):
+    # The length only sizes the result, so an ordinary error there is dropped; an interrupt or an
+    # exit must reach the caller, as it does from list().
+    value = Sequence("p0", "p1", length_error=error)
+    if dropped:
+        assert LIST_PATHS[path](value) == ["p0", "p1"]
+    else:
+        with pytest.raises(type(error)) as caught:
+            LIST_PATHS[path](value)
+        assert caught.value is error
 
 
-@pytest.mark.parametrize(
-    "make, type_name",
-    [
-        (lambda: DotSeparated(parts=["1", "2", "3"]), "DotSeparated"),
-        (lambda: Other(value="x"), "Other"),
-    ],
-    ids=["DotSeparated", "Other"],
-)
-def test_instance_of_another_class(make, type_name):
-    with pytest.raises(TypeError) as caught:
-        SemVer(make())
-    assert str(caught.value) == f"Cannot construct SemVer from type '{type_name}'"
+# --- the setter protocol ----------------------------------------------------------------------------
 
-
-def test_str_subclass_is_parsed_by_its_text():
-    s = SemVer(Text("1.2.3-a"))
-    assert (s.major, s.minor, s.patch, s.rc) == (1, 2, 3, ["a"])
-    assert type(s) is SemVer
-
-
-def test_str_subclass_failure_reports_its_text():
-    with pytest.raises(RuntimeError) as caught:
-        SemVer(Text("1.x.3"))
-    assert " 1 │ 1.x.3\n" in str(caught.value)
-
-
-@pytest.mark.parametrize("text", ["\ud800", "1.2.3-\udc80", "\udfff1.2.3"])
-def test_lone_surrogate(text):
-    with pytest.raises(UnicodeEncodeError):
-        SemVer(text)
-
-
-def test_failed_construction_leaves_no_object_behind():
-    # Refusals raise before any instance exists; a new object afterwards is unaffected.
-    for call in (lambda: SemVer("1.x"), lambda: SemVer(major=-1, minor=0, patch=0)):
-        with pytest.raises((RuntimeError, OverflowError)):
-            call()
-    assert str(SemVer("1.2.3")) == "1.2.3"
-
-
-# --- the setter protocol ------------------------------------------------------------------------
-
-
-@pytest.fixture
-def s():
-    return SemVer("1.2.3-rc.1+build.5")
-
-
-FIELDS = ["major", "minor", "patch", "rc", "meta"]
+PROPERTIES = {
+    SemVer: ["major", "minor", "patch", "rc", "meta"],
+    DotSeparated: ["parts"],
+    Other: ["value"],
+}
+MAKE = {
+    SemVer: lambda: SemVer("1.2.3-rc.1+build.5"),
+    DotSeparated: lambda: DotSeparated("1.2"),
+    Other: lambda: Other("abc"),
+}
 
 
 def snapshot(value):
-    return [getattr(value, field) for field in FIELDS]
+    return {name: getattr(value, name) for name in PROPERTIES[type(value)]}
 
 
-# property, value, exception class, message
-SETTER_ERRORS = [
-    ("major", -1, OverflowError, OUT_OF_RANGE),
-    ("minor", 2**32, OverflowError, OUT_OF_RANGE),
-    ("patch", 2**40, OverflowError, OUT_OF_RANGE),
-    ("major", 2**70, OverflowError, LONG_OVERFLOW),
-    ("major", "3", TypeError, "argument 'new_major': " + "{index}"),
-    ("minor", 1.5, TypeError, "argument 'new_minor': " + "{index}"),
-    ("patch", None, TypeError, "argument 'new_patch': " + "{index}"),
-    ("rc", "alpha", TypeError, "argument 'new_rc': " + NOT_A_VEC),
-    ("meta", "alpha", TypeError, "argument 'new_meta': " + NOT_A_VEC),
-    ("rc", ["alpha", 1], TypeError, "argument 'new_rc': 'int' object cannot be converted to 'PyString'"),
-    ("meta", {"a"}, TypeError, "argument 'new_meta': 'set' object cannot be converted to 'Sequence'"),
-    ("rc", 5, TypeError, "argument 'new_rc': 'int' object cannot be converted to 'Sequence'"),
-    ("meta", [Holder.Item()], TypeError,
-     "argument 'new_meta': 'Holder.Item' object cannot be converted to 'PyString'"),
-    ("rc", Failing(), KeyError, "'boom'"),
-    ("meta", ["\udc80"], UnicodeEncodeError, None),
+# class, property, value, what the property reads back
+SETTER_ACCEPTS = [
+    (SemVer, "major", 7, 7),
+    (SemVer, "minor", 0, 0),
+    (SemVer, "patch", 4294967295, 4294967295),
+    (SemVer, "major", True, 1),
+    (SemVer, "rc", ["alpha"], ["alpha"]),
+    (SemVer, "rc", ("alpha", "1"), ["alpha", "1"]),
+    (SemVer, "rc", [], []),
+    (SemVer, "rc", None, None),
+    (SemVer, "meta", ["x-y", "z"], ["x-y", "z"]),
+    (SemVer, "meta", None, None),
+    (SemVer, "meta", [], []),
+    (DotSeparated, "parts", ["3", "4"], ["3", "4"]),
+    (DotSeparated, "parts", ("a",), ["a"]),
+    (DotSeparated, "parts", [], []),
+    (DotSeparated, "parts", ["", "x y"], ["", "x y"]),
+    (Other, "value", "y", "y"),
+    (Other, "value", "", ""),
+    (Other, "value", "1.2 x", "1.2 x"),
+    (Other, "value", Text("s"), "s"),
 ]
 
 
 @pytest.mark.parametrize(
-    "name, value, error, message",
-    SETTER_ERRORS,
-    ids=[f"{row[0]}={case_id(row[1])}" for row in SETTER_ERRORS],
+    "cls, name, value, stored",
+    SETTER_ACCEPTS,
+    ids=[f"{c.__name__}.{n}={case_id(v)}" for c, n, v, _ in SETTER_ACCEPTS],
 )
-def test_failed_setter_keeps_the_old_value(s, name, value, error, message):
-    before = snapshot(s)
+def test_setter_replaces_only_its_field(cls, name, value, stored):
+    target = MAKE[cls]()
+    before = snapshot(target)
+    setattr(target, name, value)
+    after = snapshot(target)
+    assert after.pop(name) == stored
+    before.pop(name)
+    assert after == before
+    read = getattr(target, name)
+    for item in read if isinstance(read, list) else [read]:
+        assert type(item) in (int, str, type(None))
+
+
+# class, property, value, exception class, message ("{index}": the interpreter's message for a
+# value that is not an integer; None: not checked)
+SETTER_REFUSED = [
+    (SemVer, "major", -1, OverflowError, OUT_OF_RANGE),
+    (SemVer, "minor", 2**32, OverflowError, OUT_OF_RANGE),
+    (SemVer, "patch", 2**40, OverflowError, OUT_OF_RANGE),
+    (SemVer, "major", 2**70, OverflowError, LONG_OVERFLOW),
+    (SemVer, "major", "3", TypeError, "argument 'new_major': {index}"),
+    (SemVer, "minor", 1.5, TypeError, "argument 'new_minor': {index}"),
+    (SemVer, "patch", None, TypeError, "argument 'new_patch': {index}"),
+    (SemVer, "rc", "alpha", TypeError, "argument 'new_rc': " + NOT_A_VEC),
+    (SemVer, "meta", "alpha", TypeError, "argument 'new_meta': " + NOT_A_VEC),
+    (SemVer, "rc", ["alpha", 1], TypeError,
+     "argument 'new_rc': 'int' object cannot be converted to 'PyString'"),
+    (SemVer, "meta", {"a"}, TypeError,
+     "argument 'new_meta': 'set' object cannot be converted to 'Sequence'"),
+    (SemVer, "rc", 5, TypeError, "argument 'new_rc': 'int' object cannot be converted to 'Sequence'"),
+    (SemVer, "meta", [Outer.Inner()], TypeError,
+     "argument 'new_meta': 'Outer.Inner' object cannot be converted to 'PyString'"),
+    (SemVer, "rc", Sequence("a", item_error=KeyError("boom")), KeyError, "'boom'"),
+    (SemVer, "meta", ["\udc80"], UnicodeEncodeError, None),
+    (DotSeparated, "parts", "3.4", TypeError, "argument 'new_parts': " + NOT_A_VEC),
+    (DotSeparated, "parts", None, TypeError,
+     "argument 'new_parts': 'NoneType' object cannot be converted to 'Sequence'"),
+    (DotSeparated, "parts", 7, TypeError,
+     "argument 'new_parts': 'int' object cannot be converted to 'Sequence'"),
+    (DotSeparated, "parts", [1], TypeError,
+     "argument 'new_parts': 'int' object cannot be converted to 'PyString'"),
+    (DotSeparated, "parts", ["a", Outer.Inner()], TypeError,
+     "argument 'new_parts': 'Outer.Inner' object cannot be converted to 'PyString'"),
+    (DotSeparated, "parts", Sequence("ok", item_error=TypeError("bad item")), TypeError,
+     "argument 'new_parts': bad item"),
+    (DotSeparated, "parts", Sequence("ok", item_error=KeyError("k")), KeyError, "'k'"),
+    (DotSeparated, "parts", ["\ud800"], UnicodeEncodeError, None),
+    (Other, "value", 5, TypeError,
+     "argument 'new_value': 'int' object cannot be converted to 'PyString'"),
+    (Other, "value", None, TypeError,
+     "argument 'new_value': 'NoneType' object cannot be converted to 'PyString'"),
+    (Other, "value", ["a"], TypeError,
+     "argument 'new_value': 'list' object cannot be converted to 'PyString'"),
+    (Other, "value", Outer.Inner(), TypeError,
+     "argument 'new_value': 'Outer.Inner' object cannot be converted to 'PyString'"),
+    (Other, "value", "\ud800", UnicodeEncodeError, None),
+]
+
+
+@pytest.mark.parametrize(
+    "cls, name, value, error, message",
+    SETTER_REFUSED,
+    ids=[f"{c.__name__}.{n}={case_id(v)}" for c, n, v, _, _ in SETTER_REFUSED],
+)
+def test_failed_setter_keeps_the_old_value(cls, name, value, error, message):
+    target = MAKE[cls]()
+    before = snapshot(target)
     with pytest.raises(error) as caught:
-        setattr(s, name, value)
+        setattr(target, name, value)
     assert type(caught.value) is error
+    if message is not None and "{index}" in message:
+        message = message.replace("{index}", index_error_message(value))
     if message is not None:
-        if "{index}" in message:
-            message = message.replace("{index}", index_error_message(value))
         assert str(caught.value) == message
-    assert snapshot(s) == before
+    assert snapshot(target) == before
 
 
-def test_setter_type_error_is_replaced_not_chained(s):
+@pytest.mark.parametrize(
+    "cls, name, value",
+    [(SemVer, "major", "3"), (DotSeparated, "parts", "x"), (Other, "value", 5)],
+    ids=["SemVer", "DotSeparated", "Other"],
+)
+def test_setter_type_error_is_replaced_not_chained(cls, name, value):
     with pytest.raises(TypeError) as caught:
-        s.major = "3"
-    assert str(caught.value) == "argument 'new_major': " + index_error_message("3")
+        setattr(MAKE[cls](), name, value)
+    assert str(caught.value).startswith(f"argument 'new_{name}': ")
     assert caught.value.__cause__ is None
     assert caught.value.__context__ is None
 
 
-def test_setter_type_error_keeps_the_cause_of_the_conversion_error(s):
+@pytest.mark.parametrize("cls, name", [(SemVer, "rc"), (DotSeparated, "parts")])
+def test_setter_type_error_keeps_the_cause_of_the_conversion_error(cls, name):
+    inner = caused_type_error()
+    target = MAKE[cls]()
+    before = snapshot(target)
     with pytest.raises(TypeError) as caught:
-        s.rc = CausedTypeError()
-    assert str(caught.value) == "argument 'new_rc': inner"
-    assert caught.value.__cause__ is CausedTypeError.root
-    assert s.rc == ["rc", "1"]
+        setattr(target, name, Sequence(item_error=inner))
+    assert str(caught.value) == f"argument 'new_{name}': inner"
+    assert caught.value is not inner
+    assert caught.value.__cause__ is inner.__cause__
+    assert snapshot(target) == before
 
 
-@pytest.mark.parametrize("name", FIELDS)
-def test_delete_is_refused(s, name):
-    before = snapshot(s)
+ALL_PROPERTIES = [(cls, name) for cls, names in PROPERTIES.items() for name in names]
+
+
+@pytest.mark.parametrize(
+    "cls, name", ALL_PROPERTIES, ids=[f"{c.__name__}.{n}" for c, n in ALL_PROPERTIES]
+)
+def test_delete_is_refused(cls, name):
+    target = MAKE[cls]()
+    before = snapshot(target)
     with pytest.raises(AttributeError) as caught:
-        delattr(s, name)
+        delattr(target, name)
     assert str(caught.value) == "can't delete attribute"
-    assert snapshot(s) == before
+    assert snapshot(target) == before
 
 
-def test_none_empties_optional_lists_only(s):
+def test_none_empties_optional_lists_only():
+    s = MAKE[SemVer]()
     s.rc = None
     s.meta = None
     assert (s.rc, s.meta) == (None, None)
     assert str(s) == "1.2.3"
 
 
-def test_setters_do_not_apply_the_grammar(s):
+def test_setters_do_not_apply_the_grammar():
+    s = MAKE[SemVer]()
     s.rc = ["a b", ""]
     s.meta = ["x.y"]
     assert str(s) == "1.2.3-a b.+x.y"
     assert s.rc == ["a b", ""]
 
 
-# --- copies ---------------------------------------------------------------------------------------
+LIST_PROPERTIES = [(SemVer, "rc"), (SemVer, "meta"), (DotSeparated, "parts")]
 
 
-def test_copies_are_independent():
-    a = SemVer(major=1, minor=2, patch=3, rc=["a"], meta=["m"])
-    b = SemVer(a)
-    c = SemVer(Version(a))
-    b.rc = ["b"]
-    c.meta = None
-    a.major = 7
-    assert str(a) == "7.2.3-a+m"
-    assert str(b) == "1.2.3-b+m"
-    assert str(c) == "1.2.3-a"
+@pytest.mark.parametrize(
+    "cls, name", LIST_PROPERTIES, ids=[f"{c.__name__}.{n}" for c, n in LIST_PROPERTIES]
+)
+def test_lists_in_and_out_are_copies(cls, name):
+    target = MAKE[cls]()
+    stored = getattr(target, name)
+    got = getattr(target, name)
+    assert got == stored and got is not stored
+    got.append("x")
+    got[0] = "changed"
+    got.clear()
+    assert getattr(target, name) == stored
+    given = ["a", "b"]
+    setattr(target, name, given)
+    given.append("c")
+    assert getattr(target, name) == ["a", "b"]
 
 
-def test_version_is_a_snapshot_of_its_source():
-    a = SemVer("1.2.3-a")
-    v = Version(a)
-    a.rc = None
-    a.major = 2
-    assert str(v) == "1.2.3-a"
-    assert repr(Version(v)) == repr(v)
+# --- holds -------------------------------------------------------------------------------------------
+
+
+class Finalizer:
+    """Garbage that only the collector frees, whose finalizer sets `name` of `target` to `value`."""
+
+    def __init__(self, target, name, value):
+        self.target, self.name, self.value = target, name, value
+        self.cycle = self
+
+    def __del__(self):
+        setattr(self.target, self.name, self.value)
+
+
+@pytest.mark.parametrize(
+    "cls, name", LIST_PROPERTIES, ids=[f"{c.__name__}.{n}" for c, n in LIST_PROPERTIES]
+)
+def test_a_finalizer_run_while_a_getter_builds_its_list_can_set_the_property(
+    cls, name, monkeypatch
+):
+    # Creating the getter's list can start a collection, and so run Python code: the getter must
+    # have let go of the value by then, or the finalizer's write is refused and lost.
+    target = MAKE[cls]()
+    unraisable = []
+    monkeypatch.setattr(sys, "unraisablehook", unraisable.append)
+    thresholds, enabled = gc.get_threshold(), gc.isenabled()
+    gc.collect()
+    gc.disable()
+    try:
+        Finalizer(target, name, ["landed"])
+        spare_lists = [[] for _ in range(100)]  # the getter's list is a new one, not a spare
+        gc.set_threshold(1)
+        gc.enable()
+        getattr(target, name)
+        del spare_lists
+    finally:
+        gc.set_threshold(*thresholds)
+        (gc.enable if enabled else gc.disable)()
+    gc.collect()  # where the interpreter runs a collection only between bytecodes
+    assert [hook.exc_value for hook in unraisable] == []
+    assert getattr(target, name) == ["landed"]
 
 
 # --- no leaks on any path ------------------------------------------------------------------------

@@ -1,20 +1,21 @@
 """Every distinct version text of the npm and PyPI registries, as real-world regression cases.
 
-The lists lie in ../shared/corpus next to the repository; the tests are skipped where they are absent.
+The lists lie in the folder `corpus` of the shared data (support.SHARED_DIR); the tests are skipped
+where they are absent.
 """
 
 import functools
-import pathlib
 
 import pytest
 
 import vedra
+from support import SHARED_DIR
 
 Version, SemVer, DotSeparated, Other = (
     getattr(vedra.package.version, name) for name in vedra.package.version.__all__
 )
 
-CORPUS = pathlib.Path(__file__).resolve().parents[1].parent / "shared" / "corpus"
+CORPUS = SHARED_DIR / "corpus"
 FILES = ["npm-versions.txt", "pypi-versions.txt"]
 
 needs_corpus = pytest.mark.skipif(not CORPUS.is_dir(), reason="version corpus not available")

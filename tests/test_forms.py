@@ -2,17 +2,8 @@
 
 import pytest
 
-import vedra
+from support import DotSeparated, Other, SemVer, Version, semver
 
-version = vedra.package.version
-Version = version.Version
-SemVer = version.SemVer
-DotSeparated = version.DotSeparated
-Other = version.Other
-
-
-def semver(major, minor, patch, rc=None, meta=None):
-    return SemVer(major=major, minor=minor, patch=patch, rc=rc, meta=meta)
 
 
 # make, text form, debug form
@@ -91,7 +82,17 @@ FORMS = [
         "a b.c.d",
         'DotSeparated { parts: ["a b", "c.d"] }',
     ),
+    (lambda: DotSeparated("1.2.3"), "1.2.3", 'DotSeparated { parts: ["1", "2", "3"] }'),
+    (lambda: DotSeparated(""), "", "DotSeparated { parts: [] }"),
+    (
+        lambda: DotSeparated(parts=['a"b', "c\\d", "e\nf", "x.y"]),
+        'a"b.c\\d.e\nf.x.y',
+        'DotSeparated { parts: ["a\\"b", "c\\\\d", "e\\nf", "x.y"] }',
+    ),
     (lambda: Other(value="abc"), "abc", 'Other { value: "abc" }'),
+    (lambda: Other("abc"), "abc", 'Other { value: "abc" }'),
+    (lambda: Other(value='q"b\\s\tt\n'), 'q"b\\s\tt\n', 'Other { value: "q\\"b\\\\s\\tt\\n" }'),
+    (lambda: Other("日本"), "日本", 'Other { value: "日本" }'),
     (lambda: Other(value=""), "", 'Other { value: "" }'),
     (lambda: Other(value="1.0 beta"), "1.0 beta", 'Other { value: "1.0 beta" }'),
     (
@@ -143,7 +144,13 @@ FORM_IDS = [
     "dot-separated-two-empty-parts",
     "dot-separated-one-part",
     "dot-separated-unchecked",
+    "dot-separated-parsed",
+    "dot-separated-parsed-empty",
+    "dot-separated-escaped",
     "other",
+    "other-parsed",
+    "other-escaped",
+    "other-cjk",
     "other-empty",
     "other-unchecked",
     "version-semver",

@@ -13,12 +13,10 @@ import weakref
 import pytest
 
 import vedra
+from support import DotSeparated, Other, SemVer, Version
 
 version = vedra.package.version
-Version = version.Version
-SemVer = version.SemVer
-DotSeparated = version.DotSeparated
-Other = version.Other
+
 
 CLASS_NAMES = ["Version", "SemVer", "DotSeparated", "Other"]
 
@@ -162,13 +160,19 @@ def test_class_cannot_be_subclassed(name):
 )
 def test_classes_are_immutable(name, attribute, value):
     # Replacing __new__ would let an instance exist without a value; replacing __hash__ would
-    # make instances hashable. Neither is possible, nor is removing a property.
+    # make instances hashable. Neither is possible.
     cls = getattr(version, name)
     with pytest.raises(TypeError, match="immutable type"):
         setattr(cls, attribute, value)
+    assert attribute not in vars(cls) or vars(cls)[attribute] is not value
+
+
+@pytest.mark.parametrize("name", CLASS_NAMES)
+def test_class_slots_cannot_be_removed(name):
+    cls = getattr(version, name)
     with pytest.raises(TypeError, match="immutable type"):
         delattr(cls, "__repr__")
-    assert str(make_instances()[name]) is not None
+    assert repr(make_instances()[name]).startswith(("Version::", name))
 
 
 @pytest.mark.parametrize("name", CLASS_NAMES)

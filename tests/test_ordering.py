@@ -1,50 +1,11 @@
 """Equality and ordering of the four version classes, and comparison with foreign operands."""
 
-import operator
 import random
 
 import pytest
 
-import vedra
+from support import DotSeparated, OPERATORS, Other, SemVer, Version, check_order, holds, semver
 
-version = vedra.package.version
-Version = version.Version
-SemVer = version.SemVer
-DotSeparated = version.DotSeparated
-Other = version.Other
-
-OPERATORS = {
-    "<": operator.lt,
-    "<=": operator.le,
-    "==": operator.eq,
-    "!=": operator.ne,
-    ">": operator.gt,
-    ">=": operator.ge,
-}
-
-
-def expected(sign, symbol):
-    return {
-        "<": sign < 0,
-        "<=": sign <= 0,
-        "==": sign == 0,
-        "!=": sign != 0,
-        ">": sign > 0,
-        ">=": sign >= 0,
-    }[symbol]
-
-
-def check_order(a, b, sign):
-    """`sign` is the three-way result of comparing a with b: -1, 0 or 1."""
-    for symbol, op in OPERATORS.items():
-        result = op(a, b)
-        assert result is expected(sign, symbol), f"{a!r} {symbol} {b!r}"
-        reflected = op(b, a)
-        assert reflected is expected(-sign, symbol), f"{b!r} {symbol} {a!r}"
-
-
-def kw(major, minor, patch, rc=None, meta=None):
-    return SemVer(major=major, minor=minor, patch=patch, rc=rc, meta=meta)
 
 
 # left, right, three-way result
@@ -106,7 +67,7 @@ SEMVER_KEYWORD_ORDER = [
     "left, right, sign", SEMVER_KEYWORD_ORDER, ids=[f"{a}~{b}" for a, b, _ in SEMVER_KEYWORD_ORDER]
 )
 def test_semver_order_of_built_values(left, right, sign):
-    check_order(kw(*left), kw(*right), sign)
+    check_order(semver(*left), semver(*right), sign)
 
 
 def test_semver_meta_is_ignored_by_every_operator():
@@ -190,8 +151,8 @@ def test_other_order(left, right, sign):
 
 
 VERSION_ORDER = [
-    (lambda: Version(kw(99, 0, 0)), lambda: Version(DotSeparated(parts=["1", "0"])), -1),
-    (lambda: Version(kw(99, 0, 0)), lambda: Version(Other(value="")), -1),
+    (lambda: Version(semver(99, 0, 0)), lambda: Version(DotSeparated(parts=["1", "0"])), -1),
+    (lambda: Version(semver(99, 0, 0)), lambda: Version(Other(value="")), -1),
     (lambda: Version(DotSeparated(parts=["z"])), lambda: Version(Other(value="a")), -1),
     (lambda: Version(DotSeparated(parts=[])), lambda: Version(Other(value="")), -1),
     (lambda: Version(SemVer("1.0.0-alpha")), lambda: Version(SemVer("1.0.0")), -1),
@@ -299,7 +260,7 @@ def test_rich_comparison_declines_foreign_operands(symbol):
     }[symbol]
     assert method("1.2.3") is NotImplemented
     assert method(Version(s)) is NotImplemented
-    assert method(SemVer("1.2.3")) is expected(0, symbol)
+    assert method(SemVer("1.2.3")) is holds(0, symbol)
 
 
 def test_semver_and_version_holding_it_are_never_equal():

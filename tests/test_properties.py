@@ -10,6 +10,7 @@ from hypothesis import given, settings
 from hypothesis import strategies as st
 
 import vedra
+from support import check_order, three_way
 
 version = vedra.package.version
 Version, SemVer, DotSeparated, Other = (
@@ -130,21 +131,12 @@ values = st.one_of(
 )
 
 
-def check_order(a, b, key_a, key_b):
-    assert (a == b) == (key_a == key_b)
-    assert (a != b) == (key_a != key_b)
-    assert (a < b) == (key_a < key_b)
-    assert (a <= b) == (key_a <= key_b)
-    assert (a > b) == (key_a > key_b)
-    assert (a >= b) == (key_a >= key_b)
-
-
 @given(values, values)
 def test_version_order_follows_kind_then_fields(left, right):
     (a, key_a), (b, key_b) = left, right
-    check_order(Version(a), Version(b), key_a, key_b)
+    check_order(Version(a), Version(b), three_way(key_a, key_b))
     if key_a[0] == key_b[0]:
-        check_order(a, b, key_a[1], key_b[1])
+        check_order(a, b, three_way(key_a[1], key_b[1]))
 
 
 @given(semvers(), st.lists(free_texts, max_size=3), st.lists(free_texts, max_size=3))

@@ -197,8 +197,11 @@ def test_stub_keywords_are_the_constructor_keywords(name):
     cls(**sample)
     cls(**required)
     for key in required:
-        with pytest.raises((TypeError, ValueError), match=f"'{key}'"):
-            cls(**{k: v for k, v in sample.items() if k != key})
+        rest = {k: v for k, v in sample.items() if k != key}
+        # With no keyword left, the call has no arguments at all.
+        missing = f"'{key}'" if rest else rf"{name}\(\) requires arguments"
+        with pytest.raises((TypeError, ValueError), match=missing):
+            cls(**rest)
 
 
 @pytest.mark.parametrize("name", vedra.package.version.__all__)

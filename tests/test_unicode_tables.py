@@ -10,9 +10,11 @@ from pathlib import Path
 
 import pytest
 
+from support import SHARED_DIR
+
 REPO_ROOT = Path(__file__).resolve().parent.parent
 GENERATOR = REPO_ROOT / "tools" / "gen_unicode_tables.py"
-UCD_DIR = REPO_ROOT.parent / "shared" / "ucd" / "17.0.0"
+UCD_DIR = SHARED_DIR / "ucd" / "17.0.0"
 
 
 @pytest.mark.skipif(not UCD_DIR.is_dir(), reason=f"Unicode data not present at {UCD_DIR}")

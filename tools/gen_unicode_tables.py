@@ -15,19 +15,22 @@ Usage, from anywhere:
     python3 tools/gen_unicode_tables.py --check       # exit 1 if the committed file is stale
     python3 tools/gen_unicode_tables.py --ucd DIR     # read the data files from DIR
 
-The default data directory is ../shared/ucd/17.0.0 next to the repository root.
+The default data directory is ucd/17.0.0 in the shared data folder: $VEDRA_SHARED_DIR, or the folder
+`shared` next to the repository root when that variable is unset.
 Standard library only; the output depends on nothing but the data files.
 """
 
 from __future__ import annotations
 
 import argparse
+import os
 import re
 import sys
 from pathlib import Path
 
 REPO_ROOT = Path(__file__).resolve().parent.parent
-DEFAULT_UCD = REPO_ROOT.parent / "shared" / "ucd" / "17.0.0"
+SHARED_DIR = Path(os.environ.get("VEDRA_SHARED_DIR") or REPO_ROOT.parent / "shared")
+DEFAULT_UCD = SHARED_DIR / "ucd" / "17.0.0"
 DEFAULT_OUTPUT = REPO_ROOT / "src" / "unicode" / "tables.cpp"
 OUTPUT_NAME = "src/unicode/tables.cpp"
 SCRIPT_NAME = "tools/gen_unicode_tables.py"
@@ -543,7 +546,7 @@ def main(argv: list[str] | None = None) -> int:
         default=DEFAULT_UCD,
         metavar="DIR",
         help="directory holding DerivedCoreProperties.txt, PropList.txt, EastAsianWidth.txt and "
-        "DerivedGeneralCategory.txt (default: ../shared/ucd/17.0.0 next to the repository)",
+        f"DerivedGeneralCategory.txt (default: {DEFAULT_UCD})",
     )
     parser.add_argument(
         "--output",

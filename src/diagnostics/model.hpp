@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "package/version/failure.hpp"
-#include "package/version/mod.hpp"
+#include "package/version/version.hpp"
 
 namespace vedra::diagnostics {
 

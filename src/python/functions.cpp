@@ -6,12 +6,15 @@
 #include "fault.hpp"
 #include "io/stdout_stream.hpp"
 #include "log/log.hpp"
-#include "package/version/mod.hpp"
+#include "package/version/version.hpp"
 #include "python/classes.hpp"
-#include "python/constructor.hpp"
-#include "python/internal_fault.hpp"
+#include "python/errors.hpp"
+#include "python/hold.hpp"
+#include "python/instance.hpp"
 #include "python/interpreter_lock.hpp"
 #include "python/owned.hpp"
+#include "python/slot_boundary.hpp"
+#include "python/verbatim.hpp"
 
 namespace vedra::python {
 
@@ -106,7 +109,7 @@ PyObject* init_tracing(PyObject*, PyObject*) noexcept {
     return guarded([&]() -> PyObject* {
         if (!log::set_global_default(log::subscriber_from_environment())) {
             PyErr_SetString(PyExc_RuntimeError,
-                            "a global default trace dispatcher has already been set");
+                            verbatim::trace_dispatcher_already_set);
             return nullptr;
         }
         Py_RETURN_NONE;

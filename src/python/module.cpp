@@ -13,11 +13,11 @@
 #include <thread>
 
 #include "python/classes.hpp"
-#include "python/constructor.hpp"
 #include "python/functions.hpp"
-#include "python/internal_fault.hpp"
 #include "python/interpreter_lock.hpp"
+#include "python/once.hpp"
 #include "python/owned.hpp"
+#include "python/slot_boundary.hpp"
 
 namespace vedra::python {
 
@@ -37,11 +37,12 @@ PyModuleDef module_definition = {
 };
 
 // The interpreter that initialised the module first; -1 until then. Set once, never changed.
-constinit std::atomic<std::int64_t> owning_interpreter{-1};
+constinit FirstStored<std::int64_t, -1> owning_interpreter;
 
-// The finished top module, filled once per process and kept for its life. `filling` is set while
-// one thread builds the tree; others wait for it without holding the interpreter lock. The mutex
-// is never held while waiting for the interpreter lock, so taking it with that lock held is safe.
+// The finished top module, filled once per process and kept for its life. Unlike what once.hpp
+// makes, the tree is built by one thread only: `filling` is set while it builds, and the others
+// wait for it without holding the interpreter lock, then take its module. The mutex is never
+// held while waiting for the interpreter lock, so taking it with that lock held is safe.
 struct ModuleCell {
     std::atomic<PyObject*> module{nullptr};
     std::mutex mutex;
@@ -183,8 +184,7 @@ PyObject* initialise() {
         }
         return nullptr;
     }
-    std::int64_t owner = -1;
-    if (!owning_interpreter.compare_exchange_strong(owner, interpreter) && owner != interpreter) {
+    if (owning_interpreter.offer(interpreter) != interpreter) {
         PyErr_SetString(PyExc_ImportError,
                         "vedra does not support sub-interpreters: sub-interpreters are not "
                         "supported, and the module already belongs to another interpreter of "

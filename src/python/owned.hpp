@@ -2,6 +2,18 @@
 //
 // `OwnedRef` owns one reference to a Python object; it is the only way the binding keeps a
 // reference across more than one statement, so that every early return releases what it holds.
+//
+// What the interpreter lock guarantees, stated once for the whole binding. Every entry point (a
+// slot, a property, a module function, the module's initialisation) runs with the lock held, and
+// the module refuses a second interpreter, so there is one lock for all of it. While the lock is
+// held and no Python code runs, nothing else touches the binding's state: a check followed by a
+// store with no call into the interpreter in between is atomic. But any call that can run Python
+// code may let other threads run, or this thread's own code re-enter the binding, before it
+// returns: calling an object, converting or iterating one, comparing or hashing a key, dropping a
+// reference (a finalizer) and creating a tracked object (a garbage collection, with finalizers).
+// Hence two rules: holds on a value never span such a call (hold.hpp), and what is made once per
+// process is made first and then published, the first one stored winning (once.hpp); only the
+// module tree is built by one thread while the others wait for it (module.cpp).
 #pragma once
 
 #define PY_SSIZE_T_CLEAN

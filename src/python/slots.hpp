@@ -6,11 +6,13 @@
 #include <Python.h>
 
 #include <compare>
+#include <optional>
 #include <string>
 
-#include "package/version/mod.hpp"
-#include "python/constructor.hpp"
-#include "python/internal_fault.hpp"
+#include "package/version/version.hpp"
+#include "python/conversions.hpp"
+#include "python/instance.hpp"
+#include "python/slot_boundary.hpp"
 
 namespace vedra::python {
 
@@ -18,32 +20,23 @@ namespace vedra::python {
 template <class T>
 void dealloc_slot(PyObject* self) noexcept {
     PyTypeObject* type = Py_TYPE(self);
-    Instance<T>::of(self).value().~T();
+    destroy_value<T>(self);
     type->tp_free(self);
     Py_DECREF(type);
 }
 
-// The debug form of the value, as a new `str`.
-template <class T>
-PyObject* repr_slot(PyObject* self) noexcept {
+// A form of the value (`text_form` or `debug_form`) as a new `str`.
+template <class T, std::string (*form)(const T&)>
+PyObject* form_slot(PyObject* self) noexcept {
     return guarded([&]() -> PyObject* {
-        Instance<T>& instance = Instance<T>::of(self);
-        const SharedHold hold(instance.hold);
-        if (!hold) return refuse_read();
-        return new_str(version::debug_form(instance.value())).release();
+        const std::optional<std::string> text = read_value<T>(self, form);
+        if (!text) return nullptr;
+        return new_str(*text).release();
     });
 }
 
-// The text form of the value, as a new `str`.
-template <class T>
-PyObject* str_slot(PyObject* self) noexcept {
-    return guarded([&]() -> PyObject* {
-        Instance<T>& instance = Instance<T>::of(self);
-        const SharedHold hold(instance.hold);
-        if (!hold) return refuse_read();
-        return new_str(version::text_form(instance.value())).release();
-    });
-}
+// The internal fault of a comparison whose other operand is under an exclusive hold.
+[[noreturn]] void fault_other_operand_held();
 
 // Equality and ordering of two instances of the same class, by the values' own operators; any
 // other operand or operator is declined with NotImplemented. No Python object is touched.

@@ -4,10 +4,7 @@
 
 #include <compare>
 #include <string>
-#include <string_view>
 
-#include "lexical.hpp"
-#include "parsed.hpp"
 #include "text.hpp"
 
 namespace vedra::version {
@@ -21,11 +18,5 @@ struct DotSeparated {
 
 void write_text(std::string& out, const DotSeparated& v);   // 1.2.3
 void write_debug(std::string& out, const DotSeparated& v);  // DotSeparated { parts: [...] }
-
-[[nodiscard]] Parsed<DotSeparated> parse_dot_separated(std::string_view text);
-// The grammar run on a caller's state (a ParseState or a QuickState), through the end-of-input
-// test. `out` is a default value on entry and holds the parsed value on success.
-template <class State>
-[[nodiscard]] bool parse_dot_separated_on(State& state, DotSeparated& out);
 
 }  // namespace vedra::version

@@ -20,6 +20,9 @@ enum class Label : std::uint8_t {
     identifier,              // "identifier"
 };
 
+// How many labels there are: one more than the last.
+inline constexpr std::size_t label_count = static_cast<std::size_t>(Label::identifier) + 1;
+
 [[nodiscard]] std::string_view label_text(Label label) noexcept;
 
 // One thing that would have been accepted: a character token ("v", ".", "-" or "+"), a label,
@@ -62,25 +65,29 @@ public:
     [[nodiscard]] constexpr Label label() const noexcept {
         return static_cast<Label>(code_ - first_label_code);
     }
-    // A small number that tells the items apart: 0 to 10.
+    // A small number that tells the items apart: below `code_count`.
     [[nodiscard]] constexpr std::uint8_t code() const noexcept { return code_; }
+
+    // Codes: the tokens first, then the labels, then the end of the input.
+    static constexpr std::size_t code_count = tokens.size() + label_count + 1;
 
     friend constexpr bool operator==(const ExpectedItem&, const ExpectedItem&) = default;
 
 private:
     static constexpr std::uint8_t first_label_code = tokens.size();
-    static constexpr std::uint8_t end_of_input_code = first_label_code + 6;
+    static constexpr std::uint8_t end_of_input_code = first_label_code + label_count;
+    static_assert(end_of_input_code + 1 == code_count);
 
     explicit constexpr ExpectedItem(std::uint8_t code) noexcept : code_(code) {}
     [[noreturn]] static void unknown_token();
     std::uint8_t code_;
 };
 
-// An ordered list of distinct expected items, kept inline: the grammars can name only eleven
-// different items, so a parse never allocates for its failures.
+// An ordered list of distinct expected items, kept inline: the grammars can name only
+// `ExpectedItem::code_count` different items, so a parse never allocates for its failures.
 class ExpectedList {
 public:
-    static constexpr std::size_t capacity = 11;
+    static constexpr std::size_t capacity = ExpectedItem::code_count;
 
     // Appends `item` unless an equal item is already present.
     void add(ExpectedItem item) noexcept {
@@ -106,6 +113,7 @@ private:
     std::array<ExpectedItem, capacity> items_{};
     std::uint8_t size_ = 0;
     std::uint16_t present_ = 0;  // one bit per item code
+    static_assert(capacity <= 16, "one bit of `present_` per item code");
 };
 
 // The furthest failure recorded so far in one parse.

@@ -6,9 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "lexical.hpp"
-#include "parsed.hpp"
-
 namespace vedra::version {
 
 struct Other {
@@ -22,11 +19,5 @@ struct Other {
 
 void write_text(std::string& out, const Other& v);   // the value itself
 void write_debug(std::string& out, const Other& v);  // Other { value: "..." }
-
-[[nodiscard]] Parsed<Other> parse_other(std::string_view text);
-// The grammar run on a caller's state (a ParseState or a QuickState), through the end-of-input
-// test. `out` is a default value on entry and holds the parsed value on success.
-template <class State>
-[[nodiscard]] bool parse_other_on(State& state, Other& out);
 
 }  // namespace vedra::version

@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "failure.hpp"
-#include "lexical.hpp"
+#include "parse_state.hpp"
 
 namespace vedra::version {
 

@@ -1,7 +1,6 @@
 #include "semver.hpp"
 
-
-#include <charconv>
+#include "decimal.hpp"
 
 namespace vedra::version {
 
@@ -20,22 +19,12 @@ std::strong_ordering operator<=>(const SemVer& a, const SemVer& b) noexcept {
     return *a.rc <=> *b.rc;
 }
 
-namespace {
-
-void write_number(std::string& out, std::uint32_t n) {
-    char digits[10];
-    const auto result = std::to_chars(digits, digits + sizeof digits, n);
-    out.append(digits, result.ptr);
-}
-
-}  // namespace
-
 void write_text(std::string& out, const SemVer& v) {
-    write_number(out, v.major);
+    append_decimal(out, v.major);
     out += '.';
-    write_number(out, v.minor);
+    append_decimal(out, v.minor);
     out += '.';
-    write_number(out, v.patch);
+    append_decimal(out, v.patch);
     if (v.rc) {
         out += '-';
         write_joined(out, *v.rc);
@@ -48,49 +37,16 @@ void write_text(std::string& out, const SemVer& v) {
 
 void write_debug(std::string& out, const SemVer& v) {
     out += "SemVer { major: ";
-    write_number(out, v.major);
+    append_decimal(out, v.major);
     out += ", minor: ";
-    write_number(out, v.minor);
+    append_decimal(out, v.minor);
     out += ", patch: ";
-    write_number(out, v.patch);
+    append_decimal(out, v.patch);
     out += ", rc: ";
     write_optional_list(out, v.rc);
     out += ", meta: ";
     write_optional_list(out, v.meta);
     out += " }";
-}
-
-template <class State>
-bool parse_semver_on(State& state, SemVer& out) {
-    token(state, 'v');  // optional prefix
-    const auto major = integer(state);
-    if (!major || !token(state, '.')) return false;
-    const auto minor = integer(state);
-    if (!minor || !token(state, '.')) return false;
-    const auto patch = integer(state);
-    if (!patch) return false;
-
-    std::optional<ListSpan> rc;
-    if (token(state, '-')) rc = list(state);
-    std::optional<ListSpan> meta;
-    if (token(state, '+')) meta = list(state);
-    if (!end_of_input(state)) return false;
-
-    // Only an accepted text allocates: the lists are cut out of the text at the very end.
-    out.major = *major;
-    out.minor = *minor;
-    out.patch = *patch;
-    if (rc) out.rc = TextList::split(rc->text(state.text()), '.');
-    if (meta) out.meta = TextList::split(meta->text(state.text()), '.');
-    return true;
-}
-
-template bool parse_semver_on(ParseState&, SemVer&);
-template bool parse_semver_on(QuickState&, SemVer&);
-
-Parsed<SemVer> parse_semver(std::string_view text) {
-    return parse_in_two_passes<SemVer>(
-        text, [](auto& state, SemVer& out) { return parse_semver_on(state, out); });
 }
 
 }  // namespace vedra::version

@@ -6,11 +6,11 @@
 #include <compare>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 #include "dot_separated.hpp"
 #include "other.hpp"
-#include "parsed.hpp"
 #include "semver.hpp"
 
 namespace vedra::version {
@@ -19,6 +19,23 @@ enum class Kind : unsigned char { semver, dot_separated, other, version };
 
 // The name that reports give the text of each kind.
 [[nodiscard]] std::string_view source_name(Kind kind) noexcept;
+
+struct Version;
+
+// The kind of each value type, for code that is generic over them.
+template <class T>
+[[nodiscard]] constexpr Kind kind_of() noexcept {
+    if constexpr (std::is_same_v<T, SemVer>) {
+        return Kind::semver;
+    } else if constexpr (std::is_same_v<T, DotSeparated>) {
+        return Kind::dot_separated;
+    } else if constexpr (std::is_same_v<T, Other>) {
+        return Kind::other;
+    } else {
+        static_assert(std::is_same_v<T, Version>, "a version value type");
+        return Kind::version;
+    }
+}
 
 struct Version {
     std::variant<SemVer, DotSeparated, Other> value;
@@ -33,8 +50,6 @@ struct Version {
 
 void write_text(std::string& out, const Version& v);   // the held value's text
 void write_debug(std::string& out, const Version& v);  // Version:: + the held value's debug form
-
-[[nodiscard]] Parsed<Version> parse_version(std::string_view text);
 
 // Convenience forms of write_text and write_debug.
 template <class T>

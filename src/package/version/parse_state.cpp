@@ -1,13 +1,10 @@
-#include "lexical.hpp"
+#include "parse_state.hpp"
 
 #include <utility>
 
 #include "fault.hpp"
-#include "parsed.hpp"
 
 namespace vedra::version {
-
-void passes_disagree() { fault("the recording pass accepted what the quick pass refused"); }
 
 ParseFailure ParseState::failure() const {
     if (!pending_) fault("a failed parse has no pending failure");

@@ -1,4 +1,4 @@
-#include "python/internal_fault.hpp"
+#include "python/slot_boundary.hpp"
 
 #include <unistd.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fault.hpp"
+#include "python/once.hpp"
 #include "python/owned.hpp"
 
 namespace vedra::python {
@@ -23,7 +24,7 @@ constexpr const char* fault_class_doc =
     "usually propagates all the way up instead of being caught by `except Exception`.";
 
 // The class, once created; it lives until the process ends.
-constinit PyObject* fault_class = nullptr;
+constinit ObjectCell fault_class;
 
 // Writes the whole of `text` to standard error, ignoring a failure: there is nowhere to report it.
 void write_to_stderr(std::string_view text) noexcept {
@@ -60,13 +61,10 @@ void raise_foreign(const char* what, SourceLocation where) noexcept {
 }  // namespace
 
 PyObject* internal_fault_class() noexcept {
-    if (fault_class != nullptr) return fault_class;
-    OwnedRef created = OwnedRef::steal(
-        PyErr_NewExceptionWithDoc(fault_class_name, fault_class_doc, PyExc_BaseException, nullptr));
-    if (!created) return nullptr;
-    // Creating a class can run Python code and so let another thread in; the first one stored wins.
-    if (fault_class == nullptr) fault_class = created.release();
-    return fault_class;
+    return fault_class.get_or_make([] {
+        return OwnedRef::steal(PyErr_NewExceptionWithDoc(fault_class_name, fault_class_doc,
+                                                         PyExc_BaseException, nullptr));
+    });
 }
 
 void raise_internal_fault(std::string_view message) noexcept {

@@ -1,0 +1,97 @@
+// Holds on an instance's value: shared holds for reading, one exclusive hold for writing.
+//
+// Why holds are taken only around native work: a hold is a promise that nothing changes the value
+// while it is read (or that nothing reads it while it is written). Python code run under a hold
+// could be a finalizer or another thread (owned.hpp) that uses the same object, and would then be
+// refused although nothing is wrong. So a hold never spans a call that can run Python code: a read
+// copies what it needs out of the value under the hold, and Python objects are built from the copy
+// after the hold has ended; a write converts the new value first and takes the hold only to store
+// it. `read_held` and `write_held` are the two ways in. Under these rules a refusal cannot happen
+// while all calls hold the interpreter lock; should one happen, a read raises RuntimeError
+// "Already mutably borrowed" and a write RuntimeError "Already borrowed".
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace vedra::python {
+
+// Who is using a value: a count of shared holds, or one exclusive hold. Only touched with the
+// interpreter lock held (owned.hpp), so a plain integer is enough.
+class HoldState {
+public:
+    [[nodiscard]] bool try_share() noexcept {
+        if (state_ < 0 || state_ == std::numeric_limits<std::int32_t>::max()) return false;
+        ++state_;
+        return true;
+    }
+    void end_share() noexcept { --state_; }
+    [[nodiscard]] bool try_exclusive() noexcept {
+        if (state_ != 0) return false;
+        state_ = exclusive;
+        return true;
+    }
+    void end_exclusive() noexcept { state_ = 0; }
+
+private:
+    static constexpr std::int32_t exclusive = -1;
+    std::int32_t state_ = 0;
+};
+
+// A hold for the guard's lifetime, if it was granted: taken with `take`, ended with `end`.
+template <bool (HoldState::*take)() noexcept, void (HoldState::*end)() noexcept>
+class HoldGuard {
+public:
+    explicit HoldGuard(HoldState& state) noexcept : state_((state.*take)() ? &state : nullptr) {}
+    HoldGuard(const HoldGuard&) = delete;
+    HoldGuard& operator=(const HoldGuard&) = delete;
+    ~HoldGuard() {
+        if (state_ != nullptr) (state_->*end)();
+    }
+    explicit operator bool() const noexcept { return state_ != nullptr; }
+
+private:
+    HoldState* state_;
+};
+
+using SharedHold = HoldGuard<&HoldState::try_share, &HoldState::end_share>;
+using ExclusiveHold = HoldGuard<&HoldState::try_exclusive, &HoldState::end_exclusive>;
+
+// RuntimeError "Already mutably borrowed": a shared hold was refused. Returns null.
+PyObject* refuse_read() noexcept;
+// RuntimeError "Already borrowed": the exclusive hold was refused. Returns null.
+PyObject* refuse_write() noexcept;
+
+// `read(value)` under a shared hold. `read` is native work only and gives what the caller needs
+// out of the value, by copy. Empty, with the refusal raised, if the hold is refused.
+template <class T, class Read>
+[[nodiscard]] auto read_held(HoldState& hold, const T& value, Read&& read)
+    -> std::optional<std::invoke_result_t<Read, const T&>> {
+    const SharedHold shared(hold);
+    if (!shared) {
+        refuse_read();
+        return std::nullopt;
+    }
+    return std::forward<Read>(read)(value);
+}
+
+// `write(value)` under the exclusive hold; `write` is native work only. False, with the refusal
+// raised, if the hold is refused.
+template <class T, class Write>
+[[nodiscard]] bool write_held(HoldState& hold, T& value, Write&& write) {
+    const ExclusiveHold exclusive(hold);
+    if (!exclusive) {
+        refuse_write();
+        return false;
+    }
+    std::forward<Write>(write)(value);
+    return true;
+}
+
+}  // namespace vedra::python
