@@ -25,8 +25,8 @@ inline constexpr unsigned long class_flags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMM
 
 template <class Class>
 struct ClassDefinition {
-    using Value = typename Class::Value;
-    static_assert(std::string_view(Class::type_name).starts_with("builtins."),
+    using Value = ValueOf<Class>;
+    static_assert(std::string_view(Class::text.type_name).starts_with("builtins."),
                   "the classes report the module \"builtins\"");
 
     static inline std::array<PyGetSetDef, field_count<Class> + 1> properties =
@@ -46,12 +46,12 @@ struct ClassDefinition {
         // One property per field (none for Version).
         {Py_tp_getset, properties.data()},
         // The text signature, then the class documentation.
-        {Py_tp_doc, const_cast<char*>(Class::doc)},
+        {Py_tp_doc, const_cast<char*>(Class::text.doc)},
         {0, nullptr},
     };
 
     static inline PyType_Spec spec = {
-        Class::type_name, static_cast<int>(sizeof(Instance<Value>)), 0, class_flags, slots,
+        Class::text.type_name, static_cast<int>(sizeof(Instance<Value>)), 0, class_flags, slots,
     };
 };
 

@@ -1,12 +1,12 @@
-// What a class of `vedra.package.version` is made of: a traits type per class, which the generic
-// constructor (constructor.hpp), properties (properties.hpp) and class object (class_object.hpp)
-// read. A traits type holds:
+// What a class of `vedra.package.version` is made of: a traits type per class (in the class's own
+// file: version.cpp, semver.cpp, dot_separated.cpp, other.cpp), which the generic constructor
+// (constructor.hpp), properties (properties.hpp) and class object (class_object.hpp) read. A traits
+// type holds:
 //
-//   using Value   the version value an instance holds; it decides the grammar of a text argument
-//   type_name     "builtins." and the class name
-//   doc           the class docstring (verbatim.hpp)
-//   fields        a tuple of `Field`s: the properties, and the keywords of the keyword form in the
-//                 order they are read; a class without fields (Version) has no keyword form
+//   text     a `ClassText`: the value an instance holds (it decides the grammar of a text
+//            argument), "builtins." and the class name, and the class docstring (verbatim.hpp)
+//   fields   a tuple of `Field`s: the properties, and the keywords of the keyword form in the
+//            order they are read; a class without fields (Version) has no keyword form
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,18 @@
 #include <type_traits>
 
 namespace vedra::python {
+
+// The class's own words: the value an instance holds, its full type name and its docstring.
+template <class V>
+struct ClassText {
+    using Value = V;
+    const char* type_name;
+    const char* doc;
+};
+
+// The value an instance of the class holds.
+template <class Class>
+using ValueOf = typename decltype(Class::text)::Value;
 
 // What the keyword form does when a field's keyword is absent.
 enum class Absent : unsigned char {
@@ -46,7 +58,7 @@ struct Field {
 // The class name: the type name without "builtins.".
 template <class Class>
 inline constexpr const char* class_name =
-    Class::type_name + std::char_traits<char>::length("builtins.");
+    Class::text.type_name + std::char_traits<char>::length("builtins.");
 
 template <class Class>
 inline constexpr std::size_t field_count =

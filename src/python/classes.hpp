@@ -1,5 +1,6 @@
-// The four class objects of `vedra.package.version`. Each is created at its first use in the
-// process and lives until the process ends.
+// The four class objects of `vedra.package.version`, one source file each (version.cpp, semver.cpp,
+// dot_separated.cpp, other.cpp). Each is created at its first use in the process and lives until
+// the process ends.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN

@@ -85,8 +85,8 @@ template <auto Member>
 }
 
 template <class Class>
-[[nodiscard]] std::optional<typename Class::Value> from_keywords(PyObject* keywords) {
-    typename Class::Value value{};
+[[nodiscard]] std::optional<ValueOf<Class>> from_keywords(PyObject* keywords) {
+    ValueOf<Class> value{};
     auto& names = keyword_names<Class>;
     const bool read = [&]<std::size_t... I>(std::index_sequence<I...>) {
         return (read_keyword(keywords, std::get<I>(Class::fields), names[I], value) && ...);
@@ -96,10 +96,10 @@ template <class Class>
 }
 
 template <class Class>
-[[nodiscard]] std::optional<typename Class::Value> from_text(PyObject* argument) {
+[[nodiscard]] std::optional<ValueOf<Class>> from_text(PyObject* argument) {
     const std::optional<std::string_view> text = utf8_of(argument);
     if (!text) return std::nullopt;
-    using Value = typename Class::Value;
+    using Value = ValueOf<Class>;
     version::Parsed<Value> parsed = version::parse<Value>(*text);
     if (!parsed.ok()) {
         raise_parse_failure(version::kind_of<Value>(), *text, parsed.failure());
@@ -140,16 +140,16 @@ template <>
                                                                 const char* class_name);
 
 template <class Class>
-[[nodiscard]] std::optional<typename Class::Value> from_one(PyTypeObject* type,
+[[nodiscard]] std::optional<ValueOf<Class>> from_one(PyTypeObject* type,
                                                             PyObject* argument) {
     if (PyUnicode_Check(argument)) return from_text<Class>(argument);
-    if (PyObject_TypeCheck(argument, type)) return copy_value<typename Class::Value>(argument);
-    return from_other_object<typename Class::Value>(argument, class_name<Class>);
+    if (PyObject_TypeCheck(argument, type)) return copy_value<ValueOf<Class>>(argument);
+    return from_other_object<ValueOf<Class>>(argument, class_name<Class>);
 }
 
 // The value for a call of `type` with `arguments`, by the rules at the top of this file.
 template <class Class>
-[[nodiscard]] std::optional<typename Class::Value> construct(PyTypeObject* type,
+[[nodiscard]] std::optional<ValueOf<Class>> construct(PyTypeObject* type,
                                                              const Arguments& arguments) {
     const std::size_t count = arguments.positional.size();
     if constexpr (has_keyword_form<Class>) {
@@ -185,7 +185,7 @@ PyObject* new_slot(PyTypeObject* type, PyObject* args, PyObject* kwargs) noexcep
     return guarded([&]() -> PyObject* {
         const std::optional<Arguments> arguments = arguments_of(args, kwargs);
         if (!arguments) return nullptr;
-        std::optional<typename Class::Value> value = construct<Class>(type, *arguments);
+        std::optional<ValueOf<Class>> value = construct<Class>(type, *arguments);
         if (!value) return nullptr;
         return new_instance(type, std::move(*value));
     });

@@ -26,7 +26,7 @@ namespace vedra::python {
 
 template <class Class, std::size_t I>
 PyObject* get_field(PyObject* self, void*) noexcept {
-    using Value = typename Class::Value;
+    using Value = ValueOf<Class>;
     using F = FieldAt<Class, I>;
     return guarded([&]() -> PyObject* {
         const auto copied =
@@ -38,7 +38,7 @@ PyObject* get_field(PyObject* self, void*) noexcept {
 
 template <class Class, std::size_t I>
 int set_field(PyObject* self, PyObject* new_value, void*) noexcept {
-    using Value = typename Class::Value;
+    using Value = ValueOf<Class>;
     using F = FieldAt<Class, I>;
     return guarded([&]() -> int {
         if (new_value == nullptr) {

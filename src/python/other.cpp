@@ -1,0 +1,19 @@
+// The class `Other`: one free-form text. Its one field, `value`, is its property and the keyword
+// of its keyword form.
+#include <tuple>
+
+#include "package/version/other.hpp"
+#include "python/class_object.hpp"
+#include "python/classes.hpp"
+#include "python/verbatim.hpp"
+
+namespace vedra::python {
+
+struct OtherClass {
+    static constexpr ClassText<version::Other> text{"builtins.Other", verbatim::other_doc};
+    static constexpr std::tuple fields{Field<&version::Other::value>{"value", Absent::invalid_input}};
+};
+
+PyTypeObject* other_class() noexcept { return class_object<OtherClass>(); }
+
+}  // namespace vedra::python

@@ -1,0 +1,27 @@
+// The class `SemVer`: three numbers, an optional pre-release list and an optional build list. The
+// fields are its properties and, in this order, the keywords of its keyword form.
+#include <tuple>
+
+#include "package/version/semver.hpp"
+#include "python/class_object.hpp"
+#include "python/classes.hpp"
+#include "python/verbatim.hpp"
+
+namespace vedra::python {
+
+struct SemVerClass {
+    static constexpr ClassText<version::SemVer> text{"builtins.SemVer", verbatim::semver_doc};
+    static constexpr std::tuple fields{
+        Field<&version::SemVer::major>{"major", Absent::missing_required},
+        Field<&version::SemVer::minor>{"minor", Absent::missing_required},
+        Field<&version::SemVer::patch>{"patch", Absent::missing_required},
+        Field<&version::SemVer::rc>{"rc", Absent::left_empty},      // and None: no pre-release list
+        Field<&version::SemVer::meta>{"meta", Absent::left_empty},  // and None: no build list
+    };
+};
+
+static_assert(sizeof(Instance<version::SemVer>) <= 64, "a SemVer object fits in 64 bytes");
+
+PyTypeObject* semver_class() noexcept { return class_object<SemVerClass>(); }
+
+}  // namespace vedra::python
