@@ -88,9 +88,28 @@ Parsed<T> parse(std::string_view text) {
     return parse_in_two_passes<T>(text, [](auto& state, T& out) { return parse_on(state, out); });
 }
 
-template Parsed<SemVer> parse(std::string_view);
-template Parsed<DotSeparated> parse(std::string_view);
-template Parsed<Other> parse(std::string_view);
-template Parsed<Version> parse(std::string_view);
+template <class T>
+bool accepted_by_quick_pass(std::string_view text) {
+    T value;
+    QuickState state(text);
+    return parse_on(state, value);
+}
+
+template <class T>
+bool accepted_by_recording_pass(std::string_view text) {
+    T value;
+    ParseState state(text);
+    return parse_on(state, value);
+}
+
+#define VEDRA_GRAMMAR_ENTRY_POINTS(T)                           \
+    template Parsed<T> parse(std::string_view);                 \
+    template bool accepted_by_quick_pass<T>(std::string_view);  \
+    template bool accepted_by_recording_pass<T>(std::string_view);
+VEDRA_GRAMMAR_ENTRY_POINTS(SemVer)
+VEDRA_GRAMMAR_ENTRY_POINTS(DotSeparated)
+VEDRA_GRAMMAR_ENTRY_POINTS(Other)
+VEDRA_GRAMMAR_ENTRY_POINTS(Version)
+#undef VEDRA_GRAMMAR_ENTRY_POINTS
 
 }  // namespace vedra::version

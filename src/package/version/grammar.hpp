@@ -33,4 +33,11 @@ template <class T>
     return parse<Version>(text);
 }
 
+// Each pass alone, for the fuzz harness: whether the grammar of `T` accepts `text` on the quick
+// state that records nothing, and on the recording state. `parse` relies on the two agreeing.
+template <class T>
+[[nodiscard]] bool accepted_by_quick_pass(std::string_view text);
+template <class T>
+[[nodiscard]] bool accepted_by_recording_pass(std::string_view text);
+
 }  // namespace vedra::version
