@@ -48,9 +48,9 @@ PyObject* richcompare_slot(PyObject* self, PyObject* other, int op) noexcept {
         }
         Instance<T>& left = Instance<T>::of(self);
         Instance<T>& right = Instance<T>::of(other);
-        const SharedHold left_hold(left.hold);
+        const SharedHold left_hold(left.hold());
         if (!left_hold) Py_RETURN_NOTIMPLEMENTED;
-        const SharedHold right_hold(right.hold);
+        const SharedHold right_hold(right.hold());
         if (!right_hold) fault_other_operand_held();
 
         const T& a = left.value();

@@ -11,12 +11,14 @@
 
 namespace vedra::version {
 
+// The lists come first so that the numbers end the value, leaving four bytes of tail padding
+// that an owner may use (the Python instance keeps its hold state there).
 struct SemVer {
+    OptionalTextList rc;    // pre-release identifiers
+    OptionalTextList meta;  // build-metadata identifiers
     std::uint32_t major = 0;
     std::uint32_t minor = 0;
     std::uint32_t patch = 0;
-    OptionalTextList rc;    // pre-release identifiers
-    OptionalTextList meta;  // build-metadata identifiers
 
     friend bool operator==(const SemVer& a, const SemVer& b) noexcept;
     friend std::strong_ordering operator<=>(const SemVer& a, const SemVer& b) noexcept;

@@ -121,6 +121,24 @@ TextList TextList::split(std::string_view joined, char separator) {
     return TextList(block);
 }
 
+TextList TextList::of_list(std::string_view joined, std::size_t count) {
+    if (count == 0) return TextList();
+    Header* block = allocate_block(count, joined.size() - (count - 1));
+    std::uint32_t* e = ends_of(block);
+    char* out = bytes_of(block);
+    std::uint32_t written = 0;
+    // Parts are short: one pass over the bytes, a dot ends a part.
+    for (const char c : joined) {
+        if (c == '.') {
+            *e++ = written;
+        } else {
+            out[written++] = c;
+        }
+    }
+    *e = written;
+    return TextList(block);
+}
+
 void TextList::Builder::reserve(std::size_t count, std::size_t bytes) {
     ends_.reserve(count);
     bytes_.reserve(bytes);

@@ -36,6 +36,9 @@ public:
     // Splits `joined` at every `separator`; "a.b" gives a and b. Meant for texts whose pieces cannot
     // hold the separator themselves, such as a list the grammar has just read.
     [[nodiscard]] static TextList split(std::string_view joined, char separator);
+    // The list that the grammar's list rule has read: `count` parts joined by single dots, the
+    // count already known (zero for the empty text).
+    [[nodiscard]] static TextList of_list(std::string_view joined, std::size_t count);
 
     [[nodiscard]] std::size_t size() const noexcept;
     [[nodiscard]] bool empty() const noexcept { return size() == 0; }
