@@ -45,9 +45,8 @@ PyObject* form_slot(PyObject* self) noexcept {
 // hold could be shared stands for taking it (hold.hpp). The comparisons cannot throw.
 template <class T>
 PyObject* richcompare_slot(PyObject* self, PyObject* other, int op) noexcept {
-    if (op < Py_LT || op > Py_GE || !PyObject_TypeCheck(other, Py_TYPE(self))) {
-        Py_RETURN_NOTIMPLEMENTED;
-    }
+    // The classes are final: an instance of the class is one of exactly its type.
+    if (op < Py_LT || op > Py_GE || !Py_IS_TYPE(other, Py_TYPE(self))) Py_RETURN_NOTIMPLEMENTED;
     HeldValue<T>& left = Instance<T>::of(self).held();
     HeldValue<T>& right = Instance<T>::of(other).held();
     if (!left.hold.can_share()) Py_RETURN_NOTIMPLEMENTED;
@@ -63,6 +62,7 @@ PyObject* richcompare_slot(PyObject* self, PyObject* other, int op) noexcept {
         case Py_NE: result = !(a == b); break;
         case Py_GT: result = std::is_gt(a <=> b); break;
         case Py_GE: result = std::is_gteq(a <=> b); break;
+        default: __builtin_unreachable();  // the six were checked above
     }
     return Py_NewRef(result ? Py_True : Py_False);
 }
