@@ -547,3 +547,18 @@ def test_repeated_calls_do_not_grow_memory(call):
     run(20000)
     # A leak of the 500-character texts involved would be 10 MB or more.
     assert resident_bytes() - before < 4 * 1024 * 1024
+
+
+@pytest.mark.parametrize("call", [c for _, c in REPEATED_CALLS], ids=[n for n, _ in REPEATED_CALLS])
+def test_dropped_and_refused_instances_give_back_their_class(call):
+    # Each instance holds a reference to its class; the memory of a dropped one is kept for reuse,
+    # and an instance given up during a refusal never reaches Python: neither may keep that
+    # reference.
+    classes = [SemVer, Version, DotSeparated, Other]
+    before = [sys.getrefcount(cls) for cls in classes]
+    for _ in range(1000):
+        try:
+            call()
+        except (RuntimeError, TypeError, ValueError, OverflowError):
+            pass
+    assert [sys.getrefcount(cls) for cls in classes] == before

@@ -22,7 +22,8 @@
 // else raises TypeError "Cannot construct <Class> from type '<type name>'".
 //
 // Before all of these, a keyword mapping without entries counts as none, and one with a key that
-// is not a `str` raises TypeError "keywords must be strings" (arguments.hpp).
+// is not a `str` raises TypeError "keywords must be strings": raised by the interpreter itself when
+// it turns a mapping into the names of a vectorcall, and by `new_slot` (arguments.hpp).
 //
 // A call of the class reaches these rules through its vectorcall entry (`vectorcall_slot`), which
 // takes the arguments as the interpreter holds them; `Class.__new__(Class, ...)` and
