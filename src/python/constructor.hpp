@@ -122,8 +122,10 @@ template <class T>
 [[nodiscard]] PyObject* from_instance(PyTypeObject* type, PyObject* argument) {
     NewInstance<T> instance(type);
     if (!instance) return nullptr;
-    const std::optional<bool> copied =
-        read_value<T>(argument, [&](const T& value) { return (instance.construct(value), true); });
+    const std::optional<bool> copied = read_value<T>(argument, [&](const T& value) {
+        instance.construct(value);
+        return true;
+    });
     if (!copied) return nullptr;
     return instance.release();
 }
