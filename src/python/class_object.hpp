@@ -64,9 +64,11 @@ template <class Class>
     static constinit ObjectCell cell;
     return reinterpret_cast<PyTypeObject*>(cell.get_or_make([] {
         OwnedRef made = OwnedRef::steal(PyType_FromSpec(&ClassDefinition<Class>::spec));
-        // Calls of the class take the vectorcall entry (constructor.hpp); a type spec has no
-        // slot for it before 3.14, and the class is immutable once published.
-        if (made) reinterpret_cast<PyTypeObject*>(made.get())->tp_vectorcall = &vectorcall_slot<Class>;
+        // Calls of the class take the vectorcall entry (constructor.hpp). PyType_Spec has no slot
+        // for it before 3.14, so it is set here, before the class is published.
+        if (made) {
+            reinterpret_cast<PyTypeObject*>(made.get())->tp_vectorcall = &vectorcall_slot<Class>;
+        }
         return made;
     }));
 }

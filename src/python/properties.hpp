@@ -2,10 +2,11 @@
 // of the field's type (conversions.hpp).
 //
 // A getter copies the field out under a shared hold and builds the Python object from the copy
-// after it (conversions.hpp), so a changed result never changes the instance. A setter refuses deletion with AttributeError
-// "can't delete attribute", converts the new value (a TypeError from the conversion is raised
-// again with the prefix "argument 'new_<name>': ", other errors as they are) and only then stores
-// it under the exclusive hold; a failed setter leaves the old value. hold.hpp says why.
+// after it (conversions.hpp), so a changed result never changes the instance. A setter refuses
+// deletion with AttributeError "can't delete attribute", converts the new value (a TypeError from
+// the conversion is raised again with the prefix "argument 'new_<name>': ", other errors as they
+// are) and only then stores it under the exclusive hold; a failed setter leaves the old value.
+// hold.hpp says why.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN

@@ -1,4 +1,4 @@
-// The DotSeparated grammar: list (parts of ASCII letters, digits and hyphens joined by single dots).
+// The DotSeparated grammar: list, parts of ASCII letters, digits and hyphens joined by single dots.
 // Internal to grammar.cpp, which holds the four grammars in one translation unit.
 #pragma once
 
