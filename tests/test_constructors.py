@@ -223,17 +223,73 @@ REFUSED_CALLS = [
 ]
 
 
+# The ways a call reaches a class: a call (its vectorcall entry; a wrapper's `**kwargs` becomes
+# names and values on the way), and `type.__call__` or `__new__` itself (a tuple and a mapping).
+CALL_PATHS = {
+    "call": forward,
+    "type.__call__": lambda cls, *args, **keywords: type.__call__(cls, *args, **keywords),
+    "__new__": lambda cls, *args, **keywords: cls.__new__(cls, *args, **keywords),
+}
+
+
+@pytest.fixture(params=list(CALL_PATHS), ids=list(CALL_PATHS))
+def make(request):
+    return CALL_PATHS[request.param]
+
+
 @pytest.mark.parametrize(
     "cls, args, keywords, error, message",
     REFUSED_CALLS,
     ids=[f"{c.__name__}{case_id(a)}{case_id(k)}" for c, a, k, _, _ in REFUSED_CALLS],
 )
-def test_refused_call(cls, args, keywords, error, message):
+def test_refused_call(make, cls, args, keywords, error, message):
     with pytest.raises(error) as caught:
-        forward(cls, *args, **keywords)
+        make(cls, *args, **keywords)
     assert type(caught.value) is error
     if message is not None:
         assert str(caught.value) == message
+
+
+# class, positional arguments, keywords: calls that make an instance, by every form.
+ACCEPTED_CALLS = [
+    (SemVer, ("v1.2.3-rc.1+b.2",), {}),
+    (SemVer, (SemVer("1.2.3-a"),), {}),
+    (SemVer, (Version("1.2.3+b"),), {}),
+    (SemVer, (), base()),
+    (SemVer, (), base(rc=("a", "1"), meta=None)),
+    (SemVer, (), {"patch": 3, "meta": ["m"], "minor": 2, "major": 1}),
+    (DotSeparated, ("1.2.3.4",), {}),
+    (DotSeparated, ("",), {}),
+    (DotSeparated, (Version("1.2"),), {}),
+    (DotSeparated, (), {"parts": ["x y", ""]}),
+    (Other, ("ab_c",), {}),
+    (Other, (Version("x_"),), {}),
+    (Other, (), {"value": ""}),
+    (Version, ("1.2.3.4",), {}),
+    (Version, ("1.2.3",), {}),
+    (Version, ("ab_c",), {}),
+    (Version, (SemVer("1.2.3"),), {}),
+    (Version, (DotSeparated(parts=["a"]),), {}),
+    (Version, (Version("1.2"),), {}),
+]
+
+
+@pytest.mark.parametrize(
+    "cls, args, keywords",
+    ACCEPTED_CALLS,
+    ids=[f"{c.__name__}{case_id(a)}{case_id(k)}" for c, a, k in ACCEPTED_CALLS],
+)
+def test_every_call_path_makes_the_same_instance(make, cls, args, keywords):
+    made = make(cls, *args, **keywords)
+    assert type(made) is cls
+    assert repr(made) == repr(cls(*args, **keywords))
+
+
+def test_keywords_are_matched_by_text_when_not_interned():
+    # Names built at run time are not interned: they still name the fields.
+    names = ["".join(reversed(name)) for name in ("rojam", "ronim", "hctap", "cr")]
+    made = SemVer(**dict(zip(names, (1, 2, 3, ["a"]))))
+    assert repr(made) == repr(SemVer("1.2.3-a"))
 
 
 ACCEPTED_TEXTS = [(Version, "1.2.3"), (SemVer, "1.2.3"), (DotSeparated, "1.2"), (Other, "abc")]

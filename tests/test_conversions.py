@@ -127,6 +127,50 @@ def test_list_conversion_accepts(field, value, stored):
     assert all(type(item) is str for item in getattr(s, field))
 
 
+class ListOfTexts(list):
+    """A list subclass: not read in place like a list, but iterated."""
+
+
+class CountedIteration(Sequence):
+    """A sequence that counts how often it is iterated."""
+
+    iterations = 0
+
+    def __iter__(self):
+        CountedIteration.iterations += 1
+        return iter(self.items)
+
+
+# Lists of every length around the eight texts kept inline, through each kind of sequence; the
+# texts are read before the list is made, from objects that must still be alive then.
+LONG_LISTS = [[f"p{i}" * (1 + i % 3) for i in range(count)] for count in (1, 7, 8, 9, 64)]
+SEQUENCE_KINDS = {
+    "list": list,
+    "tuple": tuple,
+    "list subclass": ListOfTexts,
+    "sequence": lambda texts: Sequence(*texts),
+    "str subclasses": lambda texts: [Text(text) for text in texts],
+    "made on the fly": lambda texts: Sequence(*(f"{text}" for text in texts)),
+}
+
+
+@pytest.mark.parametrize("kind", list(SEQUENCE_KINDS))
+@pytest.mark.parametrize("texts", LONG_LISTS, ids=[f"{len(t)} texts" for t in LONG_LISTS])
+def test_lists_of_any_length_round_trip(kind, texts):
+    s = SemVer(**base(rc=SEQUENCE_KINDS[kind](texts)))
+    assert s.rc == texts
+    d = DotSeparated(parts=["x"])
+    d.parts = SEQUENCE_KINDS[kind](texts)
+    assert d.parts == texts
+    assert DotSeparated(".".join(texts)).parts == texts
+
+
+def test_a_sequence_is_iterated_once():
+    CountedIteration.iterations = 0
+    SemVer(**base(rc=CountedIteration(*"abcdefghij")))
+    assert CountedIteration.iterations == 1
+
+
 # value for `rc`, exception class, message
 LISTS_REFUSED = [
     ("alpha", TypeError, NOT_A_VEC),
@@ -503,3 +547,18 @@ def test_repeated_calls_do_not_grow_memory(call):
     run(20000)
     # A leak of the 500-character texts involved would be 10 MB or more.
     assert resident_bytes() - before < 4 * 1024 * 1024
+
+
+@pytest.mark.parametrize("call", [c for _, c in REPEATED_CALLS], ids=[n for n, _ in REPEATED_CALLS])
+def test_dropped_and_refused_instances_give_back_their_class(call):
+    # Each instance holds a reference to its class; the memory of a dropped one is kept for reuse,
+    # and an instance given up during a refusal never reaches Python: neither may keep that
+    # reference.
+    classes = [SemVer, Version, DotSeparated, Other]
+    before = [sys.getrefcount(cls) for cls in classes]
+    for _ in range(1000):
+        try:
+            call()
+        except (RuntimeError, TypeError, ValueError, OverflowError):
+            pass
+    assert [sys.getrefcount(cls) for cls in classes] == before

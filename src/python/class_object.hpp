@@ -37,6 +37,9 @@ struct ClassDefinition {
         {Py_tp_new, reinterpret_cast<void*>(&new_slot<Class>)},
         // Destroys the value and frees the object.
         {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_slot<Value>)},
+        // The memory of an instance, from and back to the class's free list (instance.hpp).
+        {Py_tp_alloc, reinterpret_cast<void*>(&alloc_slot<Value>)},
+        {Py_tp_free, reinterpret_cast<void*>(&free_slot<Value>)},
         // The debug form: SemVer { major: 1, minor: 2, patch: 3, rc: None, meta: None }
         {Py_tp_repr, reinterpret_cast<void*>(&form_slot<Value, &version::debug_form<Value>>)},
         // The text form: 1.2.3
@@ -59,8 +62,15 @@ struct ClassDefinition {
 template <class Class>
 [[nodiscard]] PyTypeObject* class_object() noexcept {
     static constinit ObjectCell cell;
-    return reinterpret_cast<PyTypeObject*>(cell.get_or_make(
-        [] { return OwnedRef::steal(PyType_FromSpec(&ClassDefinition<Class>::spec)); }));
+    return reinterpret_cast<PyTypeObject*>(cell.get_or_make([] {
+        OwnedRef made = OwnedRef::steal(PyType_FromSpec(&ClassDefinition<Class>::spec));
+        // Calls of the class take the vectorcall entry (constructor.hpp). PyType_Spec has no slot
+        // for it before 3.14, so it is set here, before the class is published.
+        if (made) {
+            reinterpret_cast<PyTypeObject*>(made.get())->tp_vectorcall = &vectorcall_slot<Class>;
+        }
+        return made;
+    }));
 }
 
 }  // namespace vedra::python

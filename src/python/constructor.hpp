@@ -22,10 +22,16 @@
 // else raises TypeError "Cannot construct <Class> from type '<type name>'".
 //
 // Before all of these, a keyword mapping without entries counts as none, and one with a key that
-// is not a `str` raises TypeError "keywords must be strings" (arguments.hpp).
+// is not a `str` raises TypeError "keywords must be strings": raised by the interpreter itself when
+// it turns a mapping into the names of a vectorcall, and by `new_slot` (arguments.hpp).
 //
-// Functions here return an empty optional with a Python error set on a refusal; they may also
-// throw (an internal fault, an allocation failure), which `guarded` turns into a Python error.
+// A call of the class reaches these rules through its vectorcall entry (`vectorcall_slot`), which
+// takes the arguments as the interpreter holds them; `Class.__new__(Class, ...)` and
+// `type.__call__(Class, ...)` reach them through `new_slot`, with a tuple and a mapping.
+//
+// Functions here return null (or an empty optional) with a Python error set on a refusal; they
+// may also throw (an internal fault, an allocation failure), which `guarded` turns into a Python
+// error.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -73,10 +79,10 @@ constinit std::array<InternedName, field_count<Class>> keyword_names =
 
 // Reads one keyword of the keyword form into its field of `value`.
 template <auto Member>
-[[nodiscard]] bool read_keyword(PyObject* keywords, const Field<Member>& field, InternedName& name,
-                                typename Field<Member>::Owner& value) {
+[[nodiscard]] bool read_keyword(const Keywords& keywords, const Field<Member>& field,
+                                InternedName& name, typename Field<Member>::Owner& value) {
     OwnedRef found;
-    if (!lookup_keyword(keywords, name, found)) return false;
+    if (!keywords.lookup(name, found)) return false;
     if (!found) return keyword_absent(field.absent, field.name);
     auto converted = Conversion<typename Field<Member>::Type>::from_python(found.get());
     if (!converted) return false;
@@ -85,27 +91,43 @@ template <auto Member>
 }
 
 template <class Class>
-[[nodiscard]] std::optional<ValueOf<Class>> from_keywords(PyObject* keywords) {
+[[nodiscard]] std::optional<ValueOf<Class>> from_keywords(const Keywords& keywords) {
     ValueOf<Class> value{};
     auto& names = keyword_names<Class>;
     const bool read = [&]<std::size_t... I>(std::index_sequence<I...>) {
         return (read_keyword(keywords, std::get<I>(Class::fields), names[I], value) && ...);
     }(std::make_index_sequence<field_count<Class>>());
-    if (!read || !only_known_keywords(keywords, names, class_name<Class>)) return std::nullopt;
+    if (!read || !keywords.only_known(names, class_name<Class>)) return std::nullopt;
     return value;
 }
 
+// A text argument: the instance is allocated first and the text parsed straight into its value;
+// a refused text gives the instance up, then runs the recording pass for the report.
 template <class Class>
-[[nodiscard]] std::optional<ValueOf<Class>> from_text(PyObject* argument) {
+[[nodiscard]] PyObject* from_text(PyTypeObject* type, PyObject* argument) {
     const std::optional<std::string_view> text = utf8_of(argument);
-    if (!text) return std::nullopt;
+    if (!text) return nullptr;
     using Value = ValueOf<Class>;
-    version::Parsed<Value> parsed = version::parse<Value>(*text);
-    if (!parsed.ok()) {
-        raise_parse_failure(version::kind_of<Value>(), *text, parsed.failure());
-        return std::nullopt;
+    {
+        NewInstance<Value> instance(type);
+        if (!instance) return nullptr;
+        if (version::parse_into(*text, instance.construct())) return instance.release();
     }
-    return std::move(parsed).value();
+    raise_parse_failure(version::kind_of<Value>(), *text, version::failure_of<Value>(*text));
+    return nullptr;
+}
+
+// An instance of the class: a copy of its value, made in the new instance under the hold.
+template <class T>
+[[nodiscard]] PyObject* from_instance(PyTypeObject* type, PyObject* argument) {
+    NewInstance<T> instance(type);
+    if (!instance) return nullptr;
+    const std::optional<bool> copied = read_value<T>(argument, [&](const T& value) {
+        instance.construct(value);
+        return true;
+    });
+    if (!copied) return nullptr;
+    return instance.release();
 }
 
 // A `T` out of `argument`, a Version: a copy of the value it holds when that is a `T`.
@@ -139,41 +161,47 @@ template <>
 [[nodiscard]] std::optional<version::Version> from_other_object(PyObject* argument,
                                                                 const char* class_name);
 
-template <class Class>
-[[nodiscard]] std::optional<ValueOf<Class>> from_one(PyTypeObject* type,
-                                                            PyObject* argument) {
-    if (PyUnicode_Check(argument)) return from_text<Class>(argument);
-    if (PyObject_TypeCheck(argument, type)) return copy_value<ValueOf<Class>>(argument);
-    return from_other_object<ValueOf<Class>>(argument, class_name<Class>);
+// A new instance of `type` holding `value`, if there is one.
+template <class T>
+[[nodiscard]] PyObject* instance_of(PyTypeObject* type, std::optional<T>&& value) noexcept {
+    if (!value) return nullptr;
+    return new_instance(type, std::move(*value));
 }
 
-// The value for a call of `type` with `arguments`, by the rules at the top of this file.
 template <class Class>
-[[nodiscard]] std::optional<ValueOf<Class>> construct(PyTypeObject* type,
-                                                             const Arguments& arguments) {
+[[nodiscard]] PyObject* from_one(PyTypeObject* type, PyObject* argument) {
+    using Value = ValueOf<Class>;
+    if (PyUnicode_Check(argument)) return from_text<Class>(type, argument);
+    if (PyObject_TypeCheck(argument, type)) return from_instance<Value>(type, argument);
+    return instance_of(type, from_other_object<Value>(argument, class_name<Class>));
+}
+
+// A new instance for a call of `type` with `arguments`, by the rules at the top of this file.
+template <class Class>
+[[nodiscard]] PyObject* construct(PyTypeObject* type, const Arguments& arguments) {
     const std::size_t count = arguments.positional.size();
     if constexpr (has_keyword_form<Class>) {
-        if (arguments.keywords != nullptr) {
+        if (arguments.keywords) {
             if (count > 0) {
                 refuse_keywords_with_positional();
-                return std::nullopt;
+                return nullptr;
             }
-            return from_keywords<Class>(arguments.keywords);
+            return instance_of(type, from_keywords<Class>(arguments.keywords));
         }
         if (count == 1) return from_one<Class>(type, arguments.positional[0]);
         if (count == 0) {
             refuse_without_arguments(class_name<Class>);
-            return std::nullopt;
+            return nullptr;
         }
         construct_from_several();
     } else {
-        if (arguments.keywords != nullptr) {
-            refuse_unexpected_keyword(class_name<Class>, first_keyword(arguments.keywords));
-            return std::nullopt;
+        if (arguments.keywords) {
+            refuse_unexpected_keyword(class_name<Class>, arguments.keywords.first());
+            return nullptr;
         }
         if (count != 1) {
             refuse_without_arguments(class_name<Class>);
-            return std::nullopt;
+            return nullptr;
         }
         return from_one<Class>(type, arguments.positional[0]);
     }
@@ -185,9 +213,22 @@ PyObject* new_slot(PyTypeObject* type, PyObject* args, PyObject* kwargs) noexcep
     return guarded([&]() -> PyObject* {
         const std::optional<Arguments> arguments = arguments_of(args, kwargs);
         if (!arguments) return nullptr;
-        std::optional<ValueOf<Class>> value = construct<Class>(type, *arguments);
-        if (!value) return nullptr;
-        return new_instance(type, std::move(*value));
+        return construct<Class>(type, *arguments);
+    });
+}
+
+// The vectorcall entry of the class of `Class`: a call of the class, without an argument tuple
+// or a keyword mapping. `callable` is the class.
+template <class Class>
+PyObject* vectorcall_slot(PyObject* callable, PyObject* const* args, std::size_t nargsf,
+                          PyObject* kwnames) noexcept {
+    return guarded([&]() -> PyObject* {
+        auto* type = reinterpret_cast<PyTypeObject*>(callable);
+        // The usual call, Class(text), straight to the grammar.
+        if (kwnames == nullptr && PyVectorcall_NARGS(nargsf) == 1 && PyUnicode_Check(args[0])) {
+            return from_text<Class>(type, args[0]);
+        }
+        return construct<Class>(type, arguments_of(args, nargsf, kwnames));
     });
 }
 

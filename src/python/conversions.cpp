@@ -1,8 +1,11 @@
 #include "python/conversions.hpp"
 
 #include <algorithm>
+#include <array>
 #include <limits>
+#include <span>
 #include <utility>
+#include <vector>
 
 #include "python/errors.hpp"
 #include "python/verbatim.hpp"
@@ -51,49 +54,133 @@ std::optional<std::string> Conversion<std::string>::from_python(PyObject* object
     return std::string(*text);
 }
 
-std::optional<version::TextList> Conversion<version::TextList>::from_python(PyObject* object) {
-    if (PyUnicode_Check(object)) {
-        PyErr_SetString(PyExc_TypeError, verbatim::str_is_not_a_list);
-        return std::nullopt;
+namespace {
+
+// The texts of a sequence's items in order, gathered so that the list is made in one allocation:
+// up to eight kept inline, more on the heap. Each view lives as long as its item.
+class GatheredTexts {
+public:
+    void push(std::string_view text) {
+        if (spilled_.empty() && count_ < first_.size()) {
+            first_[count_++] = text;
+            return;
+        }
+        if (spilled_.empty()) spilled_.assign(first_.begin(), first_.end());
+        spilled_.push_back(text);
+        ++count_;
     }
-    if (!PySequence_Check(object)) {
-        raise_not_convertible(object, "Sequence");
-        return std::nullopt;
+    [[nodiscard]] version::TextList list() const {
+        if (!spilled_.empty()) return version::TextList::of_texts(spilled_);
+        return version::TextList::of_texts(std::span(first_.data(), count_));
     }
 
-    version::TextList::Builder builder;
+private:
+    std::array<std::string_view, 8> first_;
+    std::size_t count_ = 0;
+    std::vector<std::string_view> spilled_;
+};
+
+// A list or a tuple: its items are read in place. Asking its length and iterating it run no
+// Python code, and neither does reading a `str`'s text, so the items cannot change meanwhile.
+std::optional<version::TextList> texts_of_items(std::span<PyObject* const> items) {
+    GatheredTexts texts;
+    for (PyObject* item : items) {
+        const std::optional<std::string_view> text = text_of(item);
+        if (!text) return std::nullopt;
+        texts.push(*text);
+    }
+    return texts.list();
+}
+
+// Any other sequence, iterated once; the items are kept until the list is made.
+std::optional<version::TextList> texts_of_iteration(PyObject* object) {
+    std::vector<OwnedRef> items;
     const Py_ssize_t length = PySequence_Size(object);
     if (length >= 0) {
-        builder.reserve(static_cast<std::size_t>(std::min(length, reserve_limit)), 0);
+        items.reserve(static_cast<std::size_t>(std::min(length, reserve_limit)));
     } else if (PyErr_Occurred() && !drop_ordinary_error()) {
         return std::nullopt;
     }
 
     const OwnedRef iterator = OwnedRef::steal(PyObject_GetIter(object));
     if (!iterator) return std::nullopt;
+    GatheredTexts texts;
     while (true) {
-        const OwnedRef item = OwnedRef::steal(PyIter_Next(iterator.get()));
+        OwnedRef item = OwnedRef::steal(PyIter_Next(iterator.get()));
         if (!item) {
             if (PyErr_Occurred()) return std::nullopt;
             break;
         }
         const std::optional<std::string_view> text = text_of(item.get());
         if (!text) return std::nullopt;
-        builder.push(*text);
+        texts.push(*text);
+        items.push_back(std::move(item));
     }
-    return builder.finish();
+    return texts.list();
 }
 
-OwnedRef Conversion<version::TextList>::to_python(const version::TextList& list) noexcept {
-    OwnedRef result = OwnedRef::steal(PyList_New(static_cast<Py_ssize_t>(list.size())));
-    if (!result) return {};
-    Py_ssize_t index = 0;
-    for (const std::string_view text : list) {
-        OwnedRef item = new_str(text);
-        if (!item) return {};
-        PyList_SET_ITEM(result.get(), index++, item.release());
+}  // namespace
+
+std::optional<version::TextList> Conversion<version::TextList>::from_python(PyObject* object) {
+    if (PyUnicode_Check(object)) {
+        PyErr_SetString(PyExc_TypeError, verbatim::str_is_not_a_list);
+        return std::nullopt;
     }
+    if (PyList_CheckExact(object) || PyTuple_CheckExact(object)) {
+        return texts_of_items(std::span<PyObject* const>(
+            PySequence_Fast_ITEMS(object), static_cast<std::size_t>(Py_SIZE(object))));
+    }
+    if (!PySequence_Check(object)) {
+        raise_not_convertible(object, "Sequence");
+        return std::nullopt;
+    }
+    return texts_of_iteration(object);
+}
+
+CopiedTexts::CopiedTexts(std::size_t count) {
+    if (count > std::size(inline_)) heap_ = new PyObject*[count];
+}
+
+CopiedTexts::CopiedTexts(CopiedTexts&& other) noexcept
+    : heap_(std::exchange(other.heap_, nullptr)),
+      count_(std::exchange(other.count_, 0)),
+      ok_(other.ok_) {
+    if (heap_ == nullptr) std::copy_n(other.inline_, count_, inline_);
+}
+
+CopiedTexts::~CopiedTexts() {
+    for (std::size_t i = 0; i < count_; ++i) Py_DECREF(items()[i]);
+    delete[] heap_;
+}
+
+bool CopiedTexts::push(std::string_view text) noexcept {
+    PyObject* item = new_str(text).release();
+    if (item == nullptr) {
+        ok_ = false;
+        return false;
+    }
+    items()[count_++] = item;
+    return true;
+}
+
+OwnedRef CopiedTexts::to_list() noexcept {
+    if (!ok_) return {};
+    OwnedRef result = OwnedRef::steal(PyList_New(static_cast<Py_ssize_t>(count_)));
+    if (!result) return {};
+    PyObject** taken = items();
+    for (std::size_t i = 0; i < count_; ++i) {
+        PyList_SET_ITEM(result.get(), static_cast<Py_ssize_t>(i), taken[i]);
+    }
+    count_ = 0;
     return result;
+}
+
+CopiedTexts Conversion<version::TextList>::copy_out(const version::TextList& list) {
+    CopiedTexts texts(list.size());
+    for (const std::string_view text : list) {
+        if (!texts.push(text)) break;
+    }
+    return texts;
 }
 
 std::optional<version::OptionalTextList> Conversion<version::OptionalTextList>::from_python(
@@ -104,10 +191,15 @@ std::optional<version::OptionalTextList> Conversion<version::OptionalTextList>::
     return version::OptionalTextList(std::move(*list));
 }
 
-OwnedRef Conversion<version::OptionalTextList>::to_python(
-    const version::OptionalTextList& list) noexcept {
-    if (!list) return OwnedRef::borrow(Py_None);
-    return Conversion<version::TextList>::to_python(*list);
+std::optional<CopiedTexts> Conversion<version::OptionalTextList>::copy_out(
+    const version::OptionalTextList& list) {
+    if (!list) return std::nullopt;
+    return Conversion<version::TextList>::copy_out(*list);
+}
+
+OwnedRef Conversion<version::OptionalTextList>::to_python(Copied&& texts) noexcept {
+    if (!texts) return OwnedRef::borrow(Py_None);
+    return texts->to_list();
 }
 
 }  // namespace vedra::python

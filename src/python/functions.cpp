@@ -77,7 +77,7 @@ PyObject* test_function(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
         {
             // Held only while the text is copied: holds are never kept while Python code runs,
             // and signal handlers may run during the write below.
-            const SharedHold hold(instance.hold);
+            const SharedHold hold(instance.hold());
             if (!hold) return refuse_read();
             version::write_text(line, instance.value());
         }

@@ -26,8 +26,13 @@ namespace vedra::python {
 // interpreter lock held (owned.hpp), so a plain integer is enough.
 class HoldState {
 public:
+    // Whether a shared hold would be granted now. A reader that runs no Python code and calls
+    // nothing that could change the value may read after this test alone (a comparison).
+    [[nodiscard]] bool can_share() const noexcept {
+        return state_ >= 0 && state_ != std::numeric_limits<std::int32_t>::max();
+    }
     [[nodiscard]] bool try_share() noexcept {
-        if (state_ < 0 || state_ == std::numeric_limits<std::int32_t>::max()) return false;
+        if (!can_share()) return false;
         ++state_;
         return true;
     }

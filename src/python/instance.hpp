@@ -1,14 +1,21 @@
 // The memory of an instance of one of the four classes, and the ways to its value.
 //
-// An instance is the object header, the hold state and the version value. The value is constructed
-// in place only after every check of the constructor has passed, and destroyed by the class's
-// deallocation slot. Code outside this file reaches the value through `read_value`,
-// `write_value` and `new_instance`, so that the layout can change here alone.
+// An instance is the object header, then the version value with the hold state after it, in the
+// value's tail padding where it has some (a SemVer instance is 48 bytes: the header, two list
+// pointers, three numbers and the hold). The value is constructed in place once the constructor
+// knows what it will hold (`NewInstance`), and destroyed by the class's deallocation slot. Code
+// outside this file reaches the value through `read_value`, `write_value` and `NewInstance`, so
+// that the layout can change here alone.
+//
+// Instances are allocated through the class's own allocation slot, which reuses the memory of
+// freed instances of the class (`FreeList`): most instances die young, and a reused block needs
+// neither the allocator nor the zeroing of the interpreter's generic allocation.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#include <cstddef>
 #include <new>
 #include <optional>
 #include <type_traits>
@@ -18,42 +25,133 @@
 
 namespace vedra::python {
 
+// The value and its hold state. The value is a potentially-overlapping member, so the hold may
+// take the value's tail padding.
+template <class T>
+struct HeldValue {
+    [[no_unique_address]] T value;
+    HoldState hold;
+};
+
 template <class T>
 struct Instance {
     static_assert(std::is_nothrow_move_constructible_v<T>);
 
     PyObject_HEAD
-    HoldState hold;
-    alignas(T) unsigned char storage[sizeof(T)];
+    alignas(HeldValue<T>) unsigned char storage[sizeof(HeldValue<T>)];
 
     [[nodiscard]] static Instance& of(PyObject* object) noexcept {
         return *reinterpret_cast<Instance*>(object);
     }
-    [[nodiscard]] T& value() noexcept { return *std::launder(reinterpret_cast<T*>(storage)); }
+    [[nodiscard]] HeldValue<T>& held() noexcept {
+        return *std::launder(reinterpret_cast<HeldValue<T>*>(storage));
+    }
+    [[nodiscard]] T& value() noexcept { return held().value; }
+    [[nodiscard]] HoldState& hold() noexcept { return held().hold; }
 };
 
-// Allocates an instance of `type` through its allocation slot and moves `value` into it.
+// The memory of freed instances of the class that holds a `T`, kept for the next ones. Only
+// touched with the interpreter lock held, by the one interpreter that the module accepts.
 template <class T>
-[[nodiscard]] PyObject* new_instance(PyTypeObject* type, T&& value) noexcept {
-    PyObject* object = type->tp_alloc(type, 0);
-    if (object == nullptr) return nullptr;
-    Instance<T>& instance = Instance<T>::of(object);
-    ::new (static_cast<void*>(&instance.hold)) HoldState();
-    ::new (static_cast<void*>(instance.storage)) T(std::move(value));
-    return object;
+class FreeList {
+public:
+    // A block of `sizeof(Instance<T>)` bytes, or null when none is kept.
+    [[nodiscard]] static void* take() noexcept {
+        Block* block = first_;
+        if (block == nullptr) return nullptr;
+        first_ = block->next;
+        --count_;
+        return block;
+    }
+    // Keeps `memory`; false when the list is full and the caller must free it.
+    [[nodiscard]] static bool keep(void* memory) noexcept {
+        if (count_ == limit) return false;
+        first_ = ::new (memory) Block{first_};
+        ++count_;
+        return true;
+    }
+
+private:
+    struct Block {
+        Block* next;
+    };
+    static_assert(sizeof(Block) <= sizeof(Instance<T>));
+    static constexpr int limit = 128;  // at most 128 blocks, 7 KB for the largest class
+    static inline constinit Block* first_ = nullptr;
+    static inline constinit int count_ = 0;
+};
+
+// The allocation slot: a kept block or a new one, its header initialised (a reference to the
+// class, and the interpreter's bookkeeping, tracemalloc's included); the rest is not zeroed, since
+// only `NewInstance` calls it and constructs the value.
+template <class T>
+PyObject* alloc_slot(PyTypeObject* type, Py_ssize_t) noexcept {
+    void* memory = FreeList<T>::take();
+    if (memory == nullptr) memory = PyObject_Malloc(sizeof(Instance<T>));
+    return PyObject_Init(static_cast<PyObject*>(memory), type);  // MemoryError for null
+}
+
+// The release slot: the block is kept for the next instance while the list has room.
+template <class T>
+void free_slot(void* memory) noexcept {
+    if (!FreeList<T>::keep(memory)) PyObject_Free(memory);
 }
 
 // Destroys the value of an instance that holds a `T`, before its memory is freed.
 template <class T>
 void destroy_value(PyObject* object) noexcept {
-    Instance<T>::of(object).value().~T();
+    Instance<T>::of(object).held().~HeldValue<T>();
+}
+
+// An instance of `type` that is being made: allocated, then its value constructed. Freed again
+// (its value destroyed, if it has one) unless `release` hands it over.
+template <class T>
+class NewInstance {
+public:
+    explicit NewInstance(PyTypeObject* type) noexcept : object_(type->tp_alloc(type, 0)) {}
+    NewInstance(const NewInstance&) = delete;
+    NewInstance& operator=(const NewInstance&) = delete;
+    ~NewInstance() {
+        if (object_ == nullptr) return;
+        if (constructed_) destroy_value<T>(object_);
+        PyTypeObject* type = Py_TYPE(object_);
+        type->tp_free(object_);
+        Py_DECREF(type);
+    }
+    // False, with MemoryError raised, when the allocation failed.
+    explicit operator bool() const noexcept { return object_ != nullptr; }
+
+    // Constructs the value from `arguments`, once; the hold starts free.
+    template <class... Arguments>
+    T& construct(Arguments&&... arguments) {
+        auto* held = ::new (static_cast<void*>(Instance<T>::of(object_).storage))
+            HeldValue<T>{T(std::forward<Arguments>(arguments)...), HoldState()};
+        constructed_ = true;
+        return held->value;
+    }
+
+    // The instance with its value, now the caller's reference.
+    [[nodiscard]] PyObject* release() noexcept { return std::exchange(object_, nullptr); }
+
+private:
+    PyObject* object_;
+    bool constructed_ = false;
+};
+
+// A new instance of `type` holding `value`.
+template <class T>
+[[nodiscard]] PyObject* new_instance(PyTypeObject* type, T&& value) noexcept {
+    NewInstance<T> instance(type);
+    if (!instance) return nullptr;
+    instance.construct(std::move(value));
+    return instance.release();
 }
 
 // `read(value)` under a shared hold on the value of `object`, an instance that holds a `T`.
 template <class T, class Read>
 [[nodiscard]] auto read_value(PyObject* object, Read&& read) {
-    Instance<T>& instance = Instance<T>::of(object);
-    return read_held(instance.hold, instance.value(), std::forward<Read>(read));
+    HeldValue<T>& held = Instance<T>::of(object).held();
+    return read_held(held.hold, held.value, std::forward<Read>(read));
 }
 
 // A copy of the value of `object`, an instance that holds a `T`.
@@ -65,8 +163,8 @@ template <class T>
 // `write(value)` under the exclusive hold on the value of `object`.
 template <class T, class Write>
 [[nodiscard]] bool write_value(PyObject* object, Write&& write) {
-    Instance<T>& instance = Instance<T>::of(object);
-    return write_held(instance.hold, instance.value(), std::forward<Write>(write));
+    HeldValue<T>& held = Instance<T>::of(object).held();
+    return write_held(held.hold, held.value, std::forward<Write>(write));
 }
 
 }  // namespace vedra::python

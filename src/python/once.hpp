@@ -80,8 +80,14 @@ public:
     }
     // True if `key`, a `str`, is this name: the same interned object, or the same text.
     [[nodiscard]] bool matches(PyObject* key) const noexcept {
-        // Names written in a call are interned, so the identity test usually decides.
-        return key == object_.get() || PyUnicode_CompareWithASCIIString(key, text_) == 0;
+        // Names written in a call are interned, so the identity test usually decides; two
+        // interned `str` of the same text are one object, so for one it decides alone.
+        PyObject* name = object_.get();
+        if (key == name) return true;
+        if (name != nullptr && PyUnicode_CheckExact(key) && PyUnicode_CHECK_INTERNED(key)) {
+            return false;
+        }
+        return PyUnicode_CompareWithASCIIString(key, text_) == 0;
     }
 
 private:

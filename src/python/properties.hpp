@@ -1,11 +1,12 @@
 // The properties of a class, one per field of its traits (class_traits.hpp), with the conversions
 // of the field's type (conversions.hpp).
 //
-// A getter copies the field out under a shared hold and builds the Python object from the copy,
-// so a changed result never changes the instance. A setter refuses deletion with AttributeError
-// "can't delete attribute", converts the new value (a TypeError from the conversion is raised
-// again with the prefix "argument 'new_<name>': ", other errors as they are) and only then stores
-// it under the exclusive hold; a failed setter leaves the old value. hold.hpp says why.
+// A getter copies the field out under a shared hold and builds the Python object from the copy
+// after it (conversions.hpp), so a changed result never changes the instance. A setter refuses
+// deletion with AttributeError "can't delete attribute", converts the new value (a TypeError from
+// the conversion is raised again with the prefix "argument 'new_<name>': ", other errors as they
+// are) and only then stores it under the exclusive hold; a failed setter leaves the old value.
+// hold.hpp says why.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -29,10 +30,11 @@ PyObject* get_field(PyObject* self, void*) noexcept {
     using Value = ValueOf<Class>;
     using F = FieldAt<Class, I>;
     return guarded([&]() -> PyObject* {
-        const auto copied =
-            read_value<Value>(self, [](const Value& value) { return value.*F::member; });
+        using Convert = Conversion<typename F::Type>;
+        auto copied = read_value<Value>(
+            self, [](const Value& value) { return Convert::copy_out(value.*F::member); });
         if (!copied) return nullptr;
-        return Conversion<typename F::Type>::to_python(*copied).release();
+        return Convert::to_python(std::move(*copied)).release();
     });
 }
 

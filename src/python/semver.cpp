@@ -20,7 +20,8 @@ struct SemVerClass {
     };
 };
 
-static_assert(sizeof(Instance<version::SemVer>) <= 64, "a SemVer object fits in 64 bytes");
+// The object header, two list pointers, three numbers and the hold state.
+static_assert(sizeof(Instance<version::SemVer>) == 48, "a SemVer object takes 48 bytes");
 
 PyTypeObject* semver_class() noexcept { return class_object<SemVerClass>(); }
 

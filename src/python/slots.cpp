@@ -4,8 +4,10 @@
 
 namespace vedra::python {
 
-void fault_other_operand_held() {
-    vedra::fault("the other operand of a comparison is being changed");
+PyObject* fault_other_operand_held() noexcept {
+    return guarded([]() -> PyObject* {
+        vedra::fault("the other operand of a comparison is being changed");
+    });
 }
 
 }  // namespace vedra::python

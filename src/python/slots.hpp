@@ -35,37 +35,36 @@ PyObject* form_slot(PyObject* self) noexcept {
     });
 }
 
-// The internal fault of a comparison whose other operand is under an exclusive hold.
-[[noreturn]] void fault_other_operand_held();
+// The internal fault of a comparison whose other operand is under an exclusive hold, raised as
+// InternalFault; returns null. Out of line, so that the comparisons need no slot boundary.
+[[nodiscard]] PyObject* fault_other_operand_held() noexcept;
 
 // Equality and ordering of two instances of the same class, by the values' own operators; any
-// other operand or operator is declined with NotImplemented. No Python object is touched.
+// other operand or operator is declined with NotImplemented. No Python object is touched, and
+// nothing runs between the test of the holds and the end of the comparison, so testing that each
+// hold could be shared stands for taking it (hold.hpp). The comparisons cannot throw.
 template <class T>
 PyObject* richcompare_slot(PyObject* self, PyObject* other, int op) noexcept {
-    return guarded([&]() -> PyObject* {
-        if (op < Py_LT || op > Py_GE || !PyObject_TypeCheck(other, Py_TYPE(self))) {
-            Py_RETURN_NOTIMPLEMENTED;
-        }
-        Instance<T>& left = Instance<T>::of(self);
-        Instance<T>& right = Instance<T>::of(other);
-        const SharedHold left_hold(left.hold);
-        if (!left_hold) Py_RETURN_NOTIMPLEMENTED;
-        const SharedHold right_hold(right.hold);
-        if (!right_hold) fault_other_operand_held();
+    // The classes are final: an instance of the class is one of exactly its type.
+    if (op < Py_LT || op > Py_GE || !Py_IS_TYPE(other, Py_TYPE(self))) Py_RETURN_NOTIMPLEMENTED;
+    HeldValue<T>& left = Instance<T>::of(self).held();
+    HeldValue<T>& right = Instance<T>::of(other).held();
+    if (!left.hold.can_share()) Py_RETURN_NOTIMPLEMENTED;
+    if (!right.hold.can_share()) return fault_other_operand_held();
 
-        const T& a = left.value();
-        const T& b = right.value();
-        bool result = false;
-        switch (op) {
-            case Py_EQ: result = a == b; break;
-            case Py_NE: result = !(a == b); break;
-            case Py_LT: result = std::is_lt(a <=> b); break;
-            case Py_LE: result = std::is_lteq(a <=> b); break;
-            case Py_GT: result = std::is_gt(a <=> b); break;
-            case Py_GE: result = std::is_gteq(a <=> b); break;
-        }
-        return PyBool_FromLong(result ? 1 : 0);
-    });
+    const T& a = left.value;
+    const T& b = right.value;
+    bool result = false;
+    switch (op) {
+        case Py_LT: result = std::is_lt(a <=> b); break;  // what sorting asks
+        case Py_LE: result = std::is_lteq(a <=> b); break;
+        case Py_EQ: result = a == b; break;
+        case Py_NE: result = !(a == b); break;
+        case Py_GT: result = std::is_gt(a <=> b); break;
+        case Py_GE: result = std::is_gteq(a <=> b); break;
+        default: __builtin_unreachable();  // the six were checked above
+    }
+    return Py_NewRef(result ? Py_True : Py_False);
 }
 
 }  // namespace vedra::python

@@ -33,6 +33,16 @@ template <class T>
     return parse<Version>(text);
 }
 
+// The quick pass alone, reading straight into `out` (a default value on entry): true when the
+// grammar accepts `text`, and `out` then holds its value; false otherwise, `out` then holding a
+// value of no meaning. The caller that needs to know why asks `failure_of`.
+template <class T>
+[[nodiscard]] bool parse_into(std::string_view text, T& out);
+
+// The recording pass alone, for a text that `parse_into` refused: the record of why.
+template <class T>
+[[nodiscard]] ParseFailure failure_of(std::string_view text);
+
 // Each pass alone, for the fuzz harness: whether the grammar of `T` accepts `text` on the quick
 // state that records nothing, and on the recording state. `parse` relies on the two agreeing.
 template <class T>

@@ -75,8 +75,10 @@ bool identifier_continue(State& state) {
 // Integer rule: one or more ASCII digits read as an unsigned 32-bit number, leading zeros allowed.
 // A run whose value exceeds 4294967295 fails at its start with the label
 // "integer no larger than 4294967295", so a number is never silently changed.
+// The number is stored through `out` on success: returned in an optional, it went through memory
+// as two stores and a wider load, which the processor cannot forward.
 template <class State>
-[[nodiscard]] std::optional<std::uint32_t> integer(State& state) {
+[[nodiscard]] bool integer(State& state, std::uint32_t& out) {
     LabelledRule<State> rule(state, Label::integer);
     const std::string_view text = state.text();
     const std::size_t start = state.cursor();
@@ -94,15 +96,16 @@ template <class State>
     state.record(at, ExpectedItem::of_label(Label::digit));  // the digit test that ends the run
     if (at == start) {
         rule.finish();
-        return std::nullopt;
+        return false;
     }
     if (too_large) {
         state.set_cursor(start);
         rule.finish_failed_at_start(Label::integer_in_range);
-        return std::nullopt;
+        return false;
     }
     rule.finish();
-    return static_cast<std::uint32_t>(value);
+    out = static_cast<std::uint32_t>(value);
+    return true;
 }
 
 // Part rule: one or more of 0-9, a-z, A-Z and '-'. Gives the bytes of the part.

@@ -99,44 +99,40 @@ std::string_view TextList::operator[](std::size_t i) const noexcept {
 TextList::const_iterator TextList::begin() const noexcept { return {this, 0}; }
 TextList::const_iterator TextList::end() const noexcept { return {this, size()}; }
 
-TextList TextList::split(std::string_view joined, char separator) {
-    if (joined.empty()) return TextList();
-    const std::size_t count =
-        1 + static_cast<std::size_t>(std::count(joined.begin(), joined.end(), separator));
+TextList TextList::of_list(std::string_view joined, std::size_t count) {
+    if (count == 0) return TextList();
     Header* block = allocate_block(count, joined.size() - (count - 1));
     std::uint32_t* e = ends_of(block);
     char* out = bytes_of(block);
-    std::size_t written = 0;
-    std::size_t index = 0;
-    std::size_t from = 0;
-    while (true) {
-        const std::size_t at = joined.find(separator, from);
-        const std::size_t stop = at == std::string_view::npos ? joined.size() : at;
-        std::memcpy(out + written, joined.data() + from, stop - from);
-        written += stop - from;
-        e[index++] = static_cast<std::uint32_t>(written);
-        if (at == std::string_view::npos) break;
-        from = at + 1;
+    std::uint32_t written = 0;
+    // Parts are short: one pass over the bytes, a dot ends a part.
+    for (const char c : joined) {
+        if (c == '.') {
+            *e++ = written;
+        } else {
+            out[written++] = c;
+        }
     }
+    *e = written;
     return TextList(block);
 }
 
-void TextList::Builder::reserve(std::size_t count, std::size_t bytes) {
-    ends_.reserve(count);
-    bytes_.reserve(bytes);
-}
-
-void TextList::Builder::push(std::string_view text) {
-    if (bytes_.size() + text.size() > limit) too_large();
-    bytes_ += text;
-    ends_.push_back(static_cast<std::uint32_t>(bytes_.size()));
-}
-
-TextList TextList::Builder::finish() const {
-    Header* block = allocate_block(ends_.size(), bytes_.size());
+TextList TextList::of_texts(std::span<const std::string_view> texts) {
+    std::size_t bytes = 0;
+    for (const std::string_view text : texts) {
+        bytes += text.size();
+        if (bytes > limit) too_large();
+    }
+    Header* block = allocate_block(texts.size(), bytes);
     if (block == &empty_block) return TextList();
-    std::memcpy(ends_of(block), ends_.data(), ends_.size() * sizeof(std::uint32_t));
-    std::memcpy(bytes_of(block), bytes_.data(), bytes_.size());
+    std::uint32_t* e = ends_of(block);
+    char* out = bytes_of(block);
+    std::uint32_t written = 0;
+    for (const std::string_view text : texts) {
+        std::memcpy(out + written, text.data(), text.size());
+        written += static_cast<std::uint32_t>(text.size());
+        *e++ = written;
+    }
     return TextList(block);
 }
 

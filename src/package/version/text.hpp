@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <span>
 #include <string_view>
-#include <vector>
 
 namespace vedra::version {
 
@@ -20,7 +20,6 @@ class OptionalTextList;
 
 class TextList {
 public:
-    class Builder;
     class const_iterator;
     struct Header;  // the storage block; its layout is private to text.cpp
 
@@ -33,9 +32,11 @@ public:
         if (block_ != nullptr) release();
     }
 
-    // Splits `joined` at every `separator`; "a.b" gives a and b. Meant for texts whose pieces cannot
-    // hold the separator themselves, such as a list the grammar has just read.
-    [[nodiscard]] static TextList split(std::string_view joined, char separator);
+    // The list that the grammar's list rule has read: `count` parts joined by single dots, the
+    // count already known (zero for the empty text).
+    [[nodiscard]] static TextList of_list(std::string_view joined, std::size_t count);
+    // The list of `texts`, in one allocation.
+    [[nodiscard]] static TextList of_texts(std::span<const std::string_view> texts);
 
     [[nodiscard]] std::size_t size() const noexcept;
     [[nodiscard]] bool empty() const noexcept { return size() == 0; }
@@ -55,18 +56,6 @@ private:
     void release() noexcept;
 
     Header* block_;  // never null for a list; null only inside an absent OptionalTextList
-};
-
-// Collects texts one by one and makes the list in one allocation at the end.
-class TextList::Builder {
-public:
-    void reserve(std::size_t count, std::size_t bytes);
-    void push(std::string_view text);
-    [[nodiscard]] TextList finish() const;
-
-private:
-    std::string bytes_;
-    std::vector<std::uint32_t> ends_;
 };
 
 class TextList::const_iterator {

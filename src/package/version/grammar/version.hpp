@@ -1,0 +1,24 @@
+// The Version grammar: the first of SemVer, DotSeparated and Other that accepts the whole text.
+// Internal to grammar.cpp, which holds the four grammars in one translation unit.
+#pragma once
+
+#include "../version.hpp"
+#include "dot_separated.hpp"
+#include "other.hpp"
+#include "semver.hpp"
+
+namespace vedra::version::grammar {
+
+// The three alternatives in order on one state, each read straight into `out`. Only the cursor
+// goes back between them, so a recording state gathers what each of them expected at the
+// furthest position.
+template <class State>
+bool parse_on(State& state, Version& out) {
+    if (parse_on(state, out.value.emplace<SemVer>())) return true;
+    state.set_cursor(0);
+    if (parse_on(state, out.value.emplace<DotSeparated>())) return true;
+    state.set_cursor(0);
+    return parse_on(state, out.value.emplace<Other>());
+}
+
+}  // namespace vedra::version::grammar
