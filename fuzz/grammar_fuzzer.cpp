@@ -1,0 +1,253 @@
+// Fuzz harness for one grammar and the reports of its failed parses. The build compiles it once
+// per grammar, with VEDRA_FUZZ_GRAMMAR naming the value type (SemVer, DotSeparated, Other or
+// Version), so that a fuzzing campaign spends its time evenly on the four.
+//
+// For any UTF-8 input:
+// - the quick pass and the recording pass accept exactly the same texts;
+// - an accepted text contains no white space, and its value prints as a text that parses back to
+//   an equal value with the same debug form (DotSeparated and Other print the text itself), and
+//   it compares with a few fixed values as a strong order that agrees with equality;
+// - a refused text gives one failure record that lies inside the text, before any white space,
+//   and renders as a report, plain and in colour, that names the failing column, shows only the
+//   first line and grows in proportion to it; the coloured one is the plain one with colour
+//   sequences added;
+// - Version agrees with its three alternatives: it takes the first that accepts the text, and
+//   when all refuse, its failure lies where the furthest of theirs lies and expects what they
+//   expected there.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "diagnostics/report.hpp"
+#include "package/version/grammar.hpp"
+#include "unicode/properties.hpp"
+#include "unicode/utf8.hpp"
+
+#ifndef VEDRA_FUZZ_GRAMMAR
+#error "VEDRA_FUZZ_GRAMMAR names the value type whose grammar this harness runs"
+#endif
+
+namespace {
+
+using namespace vedra;
+using namespace vedra::version;
+
+void require(bool condition) {
+    if (!condition) std::abort();
+}
+
+// Number of characters in the first `bytes` bytes of a UTF-8 text.
+std::size_t characters_in(std::string_view text, std::size_t bytes) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < bytes; ++i) count += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    return count;
+}
+
+bool contains_white_space(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const unicode::Decoded d = unicode::decode_at(text, i);
+        if (unicode::is_white_space(d.code_point)) return true;
+        i += d.length;
+    }
+    return false;
+}
+
+// The byte offset just past the first line break (LF, VT, FF, CR, CR LF, NEL, LS, PS), or the
+// length of the text when it has none.
+std::size_t end_of_first_line(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const unicode::Decoded d = unicode::decode_at(text, i);
+        i += d.length;
+        switch (d.code_point) {
+            case U'\r':
+                return i < text.size() && text[i] == '\n' ? i + 1 : i;
+            case U'\n': case U'\v': case U'\f': case U'\u0085': case U'\u2028': case U'\u2029':
+                return i;
+            default:
+                break;
+        }
+    }
+    return text.size();
+}
+
+// The text without its colour sequences (ESC [ ... m).
+std::string without_colour(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\x1b') {
+            out += text[i];
+            continue;
+        }
+        i = text.find('m', i);
+        require(i != std::string_view::npos);
+    }
+    return out;
+}
+
+bool same_record(const ParseFailure& a, const ParseFailure& b) {
+    return a.start == b.start && a.end == b.end && a.expected == b.expected && a.found == b.found;
+}
+
+void check_record(std::string_view text, const ParseFailure& failure) {
+    require(failure.start <= failure.end && failure.end <= text.size());
+    if (failure.start == text.size()) {
+        require(failure.end == failure.start && !failure.found);
+    } else {
+        // The record starts on a character and spans exactly that character.
+        require((static_cast<unsigned char>(text[failure.start]) & 0xC0) != 0x80);
+        const unicode::Decoded d = unicode::decode_at(text, failure.start);
+        require(failure.found == d.code_point && failure.end == failure.start + d.length);
+    }
+    require(!failure.expected.empty() && failure.expected.size() <= 6);
+    for (std::size_t i = 0; i < failure.expected.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j) require(!(failure.expected[i] == failure.expected[j]));
+    // The grammars step over no white space, so no test ever looks past any.
+    require(!contains_white_space(text.substr(0, failure.start)));
+}
+
+template <class T>
+void check_report(std::string_view text, const ParseFailure& failure) {
+    const Kind kind = kind_of<T>();
+    const std::string plain = diagnostics::parse_failure_error(kind, text, failure, false);
+    const std::string coloured = diagnostics::parse_failure_error(kind, text, failure, true);
+    require(unicode::is_valid_utf8(plain) && unicode::is_valid_utf8(coloured));
+
+    const std::string head = "Error: \n   ╭─[ " + std::string(source_name(kind)) + ":1:" +
+                             std::to_string(characters_in(text, failure.start) + 1) + " ]\n   │\n";
+    require(plain.starts_with(head) && plain.ends_with("\n───╯\n"));
+    require(coloured.starts_with("\x1b[31mError:\x1b[0m \n"));
+    // Seven lines, one more when the found character is a line feed written raw in the message.
+    std::size_t line_feeds = 0;
+    for (const char c : plain) line_feeds += c == '\n';
+    require(line_feeds == (failure.found == U'\n' ? 8u : 7u));
+
+    // The report shows the first line only: its size follows that line's length (a tab is drawn
+    // as up to four spaces, and each row under it as up to two glyphs of three bytes per column).
+    const std::size_t first_line = end_of_first_line(text);
+    require(plain.size() <= 512 + 16 * first_line);
+    // Colour only adds sequences, and stays cheap: one pair per run of one colour. (A text with an
+    // escape character of its own cannot be told apart from the sequences.)
+    if (text.find('\x1b') == std::string_view::npos) {
+        require(plain.find('\x1b') == std::string::npos);
+        require(without_colour(coloured) == plain);
+    }
+    require(coloured.size() <= plain.size() + 256);
+
+    // Nothing after the first line break takes part: cut there, the text fails the same way.
+    if (first_line < text.size()) {
+        const std::string_view line = text.substr(0, first_line);
+        const Parsed<T> cut = parse<T>(line);
+        require(!cut.ok() && same_record(cut.failure(), failure));
+        require(diagnostics::parse_failure_error(kind, line, cut.failure(), false) == plain);
+    }
+}
+
+// Texts whose values, where the grammar accepts them, every accepted value is compared with.
+constexpr std::string_view reference_texts[] = {
+    "",       "0",          "1",         "1.2",          "1.2.3",   "v1.2.3", "1.2.3-",
+    "1.2.3-1", "1.2.3-01", "1.2.3-rc.1", "1.2.3-rc.1+b", "1.2.3+b", "4294967295.0.0",
+    "a",      "A",          "-",         "1.a",          "_",       "a_b",    "\u00e4",
+};
+
+// The order is a strong order that agrees with equality, seen from either side.
+template <class T>
+void check_order(const T& value) {
+    static const std::vector<T> references = [] {
+        std::vector<T> values;
+        for (const std::string_view text : reference_texts)
+            if (Parsed<T> parsed = parse<T>(text); parsed.ok()) values.push_back(std::move(parsed).value());
+        return values;
+    }();
+    for (const T& reference : references) {
+        const std::strong_ordering forward = value <=> reference;
+        require((forward == 0) == (value == reference));
+        require(forward == (0 <=> (reference <=> value)));
+    }
+}
+
+template <class T>
+void check_value(std::string_view text, const T& value) {
+    require(!contains_white_space(text));
+    const std::string printed = text_form(value);
+    if constexpr (std::is_same_v<T, DotSeparated> || std::is_same_v<T, Other>) require(printed == text);
+    Parsed<T> again = parse<T>(printed);
+    require(again.ok());
+    require(again.value() == value && (again.value() <=> value) == 0);
+    require(debug_form(again.value()) == debug_form(value));
+    require(text_form(again.value()) == printed);
+    check_order(value);
+}
+
+// Version takes the first alternative that accepts the text, with the value that one gives.
+template <class Held>
+void check_chosen(std::string_view text, const Held& held) {
+    Parsed<Held> alone = parse<Held>(text);
+    require(alone.ok() && alone.value() == held && debug_form(alone.value()) == debug_form(held));
+    if constexpr (!std::is_same_v<Held, SemVer>) require(!accepted_by_quick_pass<SemVer>(text));
+    if constexpr (std::is_same_v<Held, Other>) require(!accepted_by_quick_pass<DotSeparated>(text));
+}
+
+// When all three alternatives refuse, Version fails at the furthest of their failures, expecting
+// the items that the alternatives failing there expected, each once.
+[[maybe_unused]] void check_refused_by_all(std::string_view text, const ParseFailure& failure) {
+    const Parsed<SemVer> semver = parse<SemVer>(text);
+    const Parsed<DotSeparated> dotted = parse<DotSeparated>(text);
+    const Parsed<Other> other = parse<Other>(text);
+    require(!semver.ok() && !dotted.ok() && !other.ok());
+    const ParseFailure* alternatives[] = {&semver.failure(), &dotted.failure(), &other.failure()};
+    std::size_t furthest = 0;
+    for (const ParseFailure* alternative : alternatives)
+        furthest = std::max(furthest, alternative->start);
+    require(failure.start == furthest);
+    ExpectedList gathered;
+    for (const ParseFailure* alternative : alternatives)
+        if (alternative->start == furthest) gathered.add_all(alternative->expected);
+    require(gathered.size() == failure.expected.size());
+    for (const ExpectedItem& item : gathered) {
+        bool listed = false;
+        for (const ExpectedItem& expected : failure.expected) listed = listed || expected == item;
+        require(listed);
+    }
+}
+
+template <class T>
+void check(std::string_view text) {
+    const bool quick = accepted_by_quick_pass<T>(text);
+    require(accepted_by_recording_pass<T>(text) == quick);
+    Parsed<T> parsed = parse<T>(text);
+    require(parsed.ok() == quick);
+
+    if (!parsed.ok()) {
+        check_record(text, parsed.failure());
+        check_report<T>(text, parsed.failure());
+        if constexpr (std::is_same_v<T, Version>) check_refused_by_all(text, parsed.failure());
+        return;
+    }
+    check_value(text, parsed.value());
+    if constexpr (std::is_same_v<T, Version>) {
+        std::visit(
+            [&](const auto& held) {
+                check_value(text, held);
+                check_chosen(text, held);
+            },
+            parsed.value().value);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // Reports carry no call stack here, whatever the environment says.
+    [[maybe_unused]] static const bool no_backtrace = ::setenv("VEDRA_LIB_BACKTRACE", "0", 1) == 0;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (!unicode::is_valid_utf8(text)) return -1;  // the module only ever parses UTF-8
+    check<VEDRA_FUZZ_GRAMMAR>(text);
+    return 0;
+}
