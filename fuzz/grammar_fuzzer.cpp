@@ -3,7 +3,8 @@
 // Version), so that a fuzzing campaign spends its time evenly on the four.
 //
 // For any UTF-8 input:
-// - the quick pass and the recording pass accept exactly the same texts;
+// - the quick pass and the recording pass accept exactly the same texts, and the entry points
+//   that the module calls (`parse_into`, `failure_of`) give what `parse` gives;
 // - an accepted text contains no white space, and its value prints as a text that parses back to
 //   an equal value with the same debug form (DotSeparated and Other print the text itself), and
 //   it compares with a few fixed values as a strong order that agrees with equality;
@@ -223,6 +224,19 @@ void check(std::string_view text) {
     require(accepted_by_recording_pass<T>(text) == quick);
     Parsed<T> parsed = parse<T>(text);
     require(parsed.ok() == quick);
+
+    // The entry points the module calls, each pass on its own, agree with `parse`.
+    T into;
+    require(parse_into<T>(text, into) == quick);
+    if (quick) {
+        require(into == parsed.value());
+        require(debug_form(into) == debug_form(parsed.value()));
+    } else {
+        const ParseFailure alone = failure_of<T>(text);
+        const ParseFailure& failure = parsed.failure();
+        require(alone.start == failure.start && alone.end == failure.end);
+        require(alone.expected == failure.expected && alone.found == failure.found);
+    }
 
     if (!parsed.ok()) {
         check_record(text, parsed.failure());
