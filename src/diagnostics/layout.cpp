@@ -4,7 +4,6 @@
 #include "diagnostics/layout.hpp"
 
 #include <algorithm>
-#include <charconv>
 
 #include "diagnostics/style.hpp"
 #include "unicode/properties.hpp"
@@ -206,12 +205,6 @@ void write_row(PaintedText& text, const ErrorReport& report, const LabelStart& s
     }
 }
 
-void write_decimal(PaintedText& text, std::size_t n) {
-    char digits[20];
-    const auto written = std::to_chars(digits, digits + sizeof digits, n);
-    text.plain(std::string_view(digits, static_cast<std::size_t>(written.ptr - digits)));
-}
-
 // Enough room for the whole text, so that it is written without moving: a tab widens to at most
 // four spaces and any other character to no more columns than it has bytes; a glyph takes three
 // bytes; a report holds at most sixteen painted runs.
@@ -244,7 +237,7 @@ std::string render_report(const ErrorReport& report, bool colour) {
     text.plain(" ");
     text.plain(report.source_name);
     text.plain(":1:");
-    write_decimal(text, label.start + 1);
+    text.plain_decimal(label.start + 1);
     text.plain(" ");
     text.painted(frame_colour, glyphs.close_bracket);
     text.plain("\n");

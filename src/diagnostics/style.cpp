@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <charconv>
 
 #include "environment.hpp"
 
@@ -16,9 +15,7 @@ void PaintedText::open(Colour colour) {
         out_ += "31";
     } else {
         out_ += "38;5;";
-        char digits[3];
-        const auto written = std::to_chars(digits, digits + sizeof digits, colour.index);
-        out_.append(digits, written.ptr);
+        append_decimal(out_, colour.index);
     }
     out_ += 'm';
     open_ = colour;

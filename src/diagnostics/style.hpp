@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "decimal.hpp"
+
 namespace vedra::diagnostics {
 
 // Every glyph the layout draws, in one table.
@@ -55,6 +57,10 @@ public:
         if (piece.empty()) return;
         if (open_) close();
         out_ += piece;
+    }
+    void plain_decimal(std::size_t number) {
+        if (open_) close();
+        append_decimal(out_, number);
     }
     void plain_spaces(std::size_t count) {
         if (count == 0) return;
