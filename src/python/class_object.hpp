@@ -53,7 +53,7 @@ struct ClassDefinition {
         {0, nullptr},
     };
 
-    static inline PyType_Spec spec = {
+    static inline PyType_Spec type_spec = {
         Class::text.type_name, static_cast<int>(sizeof(Instance<Value>)), 0, class_flags, slots,
     };
 };
@@ -63,7 +63,7 @@ template <class Class>
 [[nodiscard]] PyTypeObject* class_object() noexcept {
     static constinit ObjectCell cell;
     return reinterpret_cast<PyTypeObject*>(cell.get_or_make([] {
-        OwnedRef made = OwnedRef::steal(PyType_FromSpec(&ClassDefinition<Class>::spec));
+        OwnedRef made = OwnedRef::steal(PyType_FromSpec(&ClassDefinition<Class>::type_spec));
         // Calls of the class take the vectorcall entry (constructor.hpp). PyType_Spec has no slot
         // for it before 3.14, so it is set here, before the class is published.
         if (made) {
