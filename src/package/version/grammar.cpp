@@ -11,12 +11,6 @@
 namespace vedra::version {
 
 template <class T>
-Parsed<T> parse(std::string_view text) {
-    return parse_in_two_passes<T>(
-        text, [](auto& state, T& out) { return grammar::parse_on(state, out); });
-}
-
-template <class T>
 bool parse_into(std::string_view text, T& out) {
     QuickState state(text);
     return grammar::parse_on(state, out);
@@ -28,6 +22,13 @@ ParseFailure failure_of(std::string_view text) {
     ParseState state(text);
     if (grammar::parse_on(state, value)) passes_disagree();
     return state.failure();
+}
+
+// A quick pass that records nothing; only a refused text is run again, recording, to find out why.
+template <class T>
+Parsed<T> parse(std::string_view text) {
+    if (T value; parse_into(text, value)) return value;
+    return failure_of<T>(text);
 }
 
 template <class T>
