@@ -7,15 +7,18 @@
 // copies what it needs out of the value under the hold, and Python objects are built from the copy
 // after the hold has ended; a write converts the new value first and takes the hold only to store
 // it. `read_held` and `write_held` are the two ways in. Under these rules a refusal cannot happen
-// while all calls hold the interpreter lock; should one happen, a read raises RuntimeError
-// "Already mutably borrowed" and a write RuntimeError "Already borrowed".
+// while all calls hold the interpreter lock: one would mean that a hold spanned Python code after
+// all, which the tests provoke (a finalizer that writes while a getter builds its list). Then a
+// read raises RuntimeError "Already mutably borrowed" and a write RuntimeError "Already borrowed".
+//
+// A comparison reads both values without taking holds (slots.hpp): it runs no Python code and
+// calls nothing between its first read and its result.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -23,16 +26,13 @@
 namespace vedra::python {
 
 // Who is using a value: a count of shared holds, or one exclusive hold. Only touched with the
-// interpreter lock held (owned.hpp), so a plain integer is enough.
+// interpreter lock held (owned.hpp), so a plain integer is enough. Holds are taken only around
+// native work, so they never nest deeper than the native calls that take them: the count stays
+// tiny.
 class HoldState {
 public:
-    // Whether a shared hold would be granted now. A reader that runs no Python code and calls
-    // nothing that could change the value may read after this test alone (a comparison).
-    [[nodiscard]] bool can_share() const noexcept {
-        return state_ >= 0 && state_ != std::numeric_limits<std::int32_t>::max();
-    }
     [[nodiscard]] bool try_share() noexcept {
-        if (!can_share()) return false;
+        if (state_ == exclusive) return false;
         ++state_;
         return true;
     }
