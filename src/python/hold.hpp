@@ -23,6 +23,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "python/verbatim.hpp"
+
 namespace vedra::python {
 
 // Who is using a value: a count of shared holds, or one exclusive hold. Only touched with the
@@ -69,9 +71,10 @@ using SharedHold = HoldGuard<&HoldState::try_share, &HoldState::end_share>;
 using ExclusiveHold = HoldGuard<&HoldState::try_exclusive, &HoldState::end_exclusive>;
 
 // RuntimeError "Already mutably borrowed": a shared hold was refused. Returns null.
-PyObject* refuse_read() noexcept;
-// RuntimeError "Already borrowed": the exclusive hold was refused. Returns null.
-PyObject* refuse_write() noexcept;
+inline PyObject* refuse_read() noexcept {
+    PyErr_SetString(PyExc_RuntimeError, verbatim::read_refused);
+    return nullptr;
+}
 
 // `read(value)` under a shared hold. `read` is native work only and gives what the caller needs
 // out of the value, by copy. Empty, with the refusal raised, if the hold is refused.
@@ -92,7 +95,7 @@ template <class T, class Write>
 [[nodiscard]] bool write_held(HoldState& hold, T& value, Write&& write) {
     const ExclusiveHold exclusive(hold);
     if (!exclusive) {
-        refuse_write();
+        PyErr_SetString(PyExc_RuntimeError, verbatim::write_refused);
         return false;
     }
     std::forward<Write>(write)(value);
