@@ -10,7 +10,10 @@ import pytest
 import vedra
 
 version = vedra.package.version
-STUB = Path(__file__).resolve().parent.parent / "stubs" / "vedra" / "package" / "version.pyi"
+# The stubs installed beside the module, else (a module built into a folder of its own) the
+# checkout's.
+ROOTS = (Path(vedra.__file__).resolve().parent, Path(__file__).resolve().parent.parent / "stubs")
+STUB = next(path for root in ROOTS if (path := root / "vedra/package/version.pyi").is_file())
 
 
 def stub_property_docs():
