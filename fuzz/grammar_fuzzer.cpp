@@ -3,8 +3,7 @@
 // Version), so that a fuzzing campaign spends its time evenly on the four.
 //
 // For any UTF-8 input:
-// - the quick pass and the recording pass accept exactly the same texts, and the entry points
-//   that the module calls (`parse_into`, `failure_of`) give what `parse` gives;
+// - the quick pass and the recording pass accept exactly the same texts, with the same value;
 // - an accepted text contains no white space, and its value prints as a text that parses back to
 //   an equal value with the same debug form (DotSeparated and Other print the text itself), and
 //   it compares with a few fixed values as a strong order that agrees with equality;
@@ -28,6 +27,7 @@
 
 #include "diagnostics/report.hpp"
 #include "package/version/grammar.hpp"
+#include "package/version/grammar/version.hpp"
 #include "unicode/properties.hpp"
 #include "unicode/utf8.hpp"
 
@@ -42,6 +42,35 @@ using namespace vedra::version;
 
 void require(bool condition) {
     if (!condition) std::abort();
+}
+
+// A parse as the module makes it: the quick pass, and the recording pass for a refused text.
+template <class T>
+struct Parsed {
+    bool ok = false;
+    T value{};
+    ParseFailure failure{};
+};
+
+template <class T>
+Parsed<T> parse(std::string_view text) {
+    Parsed<T> parsed;
+    parsed.ok = parse_into(text, parsed.value);
+    if (!parsed.ok) parsed.failure = failure_of<T>(text);
+    return parsed;
+}
+
+template <class T>
+bool accepted_by_quick_pass(std::string_view text) {
+    T value;
+    return parse_into(text, value);
+}
+
+// The recording pass alone, whatever the text (`failure_of` runs it only on refused texts).
+template <class T>
+bool recording_pass(std::string_view text, T& out) {
+    ParseState state(text);
+    return grammar::parse_on(state, out);
 }
 
 // Number of characters in the first `bytes` bytes of a UTF-8 text.
@@ -145,8 +174,8 @@ void check_report(std::string_view text, const ParseFailure& failure) {
     if (first_line < text.size()) {
         const std::string_view line = text.substr(0, first_line);
         const Parsed<T> cut = parse<T>(line);
-        require(!cut.ok() && same_record(cut.failure(), failure));
-        require(diagnostics::parse_failure_error(kind, line, cut.failure(), false) == plain);
+        require(!cut.ok && same_record(cut.failure, failure));
+        require(diagnostics::parse_failure_error(kind, line, cut.failure, false) == plain);
     }
 }
 
@@ -163,7 +192,7 @@ void check_order(const T& value) {
     static const std::vector<T> references = [] {
         std::vector<T> values;
         for (const std::string_view text : reference_texts)
-            if (Parsed<T> parsed = parse<T>(text); parsed.ok()) values.push_back(std::move(parsed).value());
+            if (Parsed<T> parsed = parse<T>(text); parsed.ok) values.push_back(std::move(parsed.value));
         return values;
     }();
     for (const T& reference : references) {
@@ -178,19 +207,19 @@ void check_value(std::string_view text, const T& value) {
     require(!contains_white_space(text));
     const std::string printed = text_form(value);
     if constexpr (std::is_same_v<T, DotSeparated> || std::is_same_v<T, Other>) require(printed == text);
-    Parsed<T> again = parse<T>(printed);
-    require(again.ok());
-    require(again.value() == value && (again.value() <=> value) == 0);
-    require(debug_form(again.value()) == debug_form(value));
-    require(text_form(again.value()) == printed);
+    const Parsed<T> again = parse<T>(printed);
+    require(again.ok);
+    require(again.value == value && (again.value <=> value) == 0);
+    require(debug_form(again.value) == debug_form(value));
+    require(text_form(again.value) == printed);
     check_order(value);
 }
 
 // Version takes the first alternative that accepts the text, with the value that one gives.
 template <class Held>
 void check_chosen(std::string_view text, const Held& held) {
-    Parsed<Held> alone = parse<Held>(text);
-    require(alone.ok() && alone.value() == held && debug_form(alone.value()) == debug_form(held));
+    const Parsed<Held> alone = parse<Held>(text);
+    require(alone.ok && alone.value == held && debug_form(alone.value) == debug_form(held));
     if constexpr (!std::is_same_v<Held, SemVer>) require(!accepted_by_quick_pass<SemVer>(text));
     if constexpr (std::is_same_v<Held, Other>) require(!accepted_by_quick_pass<DotSeparated>(text));
 }
@@ -201,8 +230,8 @@ void check_chosen(std::string_view text, const Held& held) {
     const Parsed<SemVer> semver = parse<SemVer>(text);
     const Parsed<DotSeparated> dotted = parse<DotSeparated>(text);
     const Parsed<Other> other = parse<Other>(text);
-    require(!semver.ok() && !dotted.ok() && !other.ok());
-    const ParseFailure* alternatives[] = {&semver.failure(), &dotted.failure(), &other.failure()};
+    require(!semver.ok && !dotted.ok && !other.ok);
+    const ParseFailure* alternatives[] = {&semver.failure, &dotted.failure, &other.failure};
     std::size_t furthest = 0;
     for (const ParseFailure* alternative : alternatives)
         furthest = std::max(furthest, alternative->start);
@@ -220,38 +249,28 @@ void check_chosen(std::string_view text, const Held& held) {
 
 template <class T>
 void check(std::string_view text) {
-    const bool quick = accepted_by_quick_pass<T>(text);
-    require(accepted_by_recording_pass<T>(text) == quick);
-    Parsed<T> parsed = parse<T>(text);
-    require(parsed.ok() == quick);
-
-    // The entry points the module calls, each pass on its own, agree with `parse`.
-    T into;
-    require(parse_into<T>(text, into) == quick);
-    if (quick) {
-        require(into == parsed.value());
-        require(debug_form(into) == debug_form(parsed.value()));
-    } else {
-        const ParseFailure alone = failure_of<T>(text);
-        const ParseFailure& failure = parsed.failure();
-        require(alone.start == failure.start && alone.end == failure.end);
-        require(alone.expected == failure.expected && alone.found == failure.found);
-    }
-
-    if (!parsed.ok()) {
-        check_record(text, parsed.failure());
-        check_report<T>(text, parsed.failure());
-        if constexpr (std::is_same_v<T, Version>) check_refused_by_all(text, parsed.failure());
+    // A text that the quick pass refuses, the recording pass refuses too: `failure_of` makes it an
+    // internal fault otherwise, which ends the run.
+    const Parsed<T> parsed = parse<T>(text);
+    if (!parsed.ok) {
+        check_record(text, parsed.failure);
+        check_report<T>(text, parsed.failure);
+        if constexpr (std::is_same_v<T, Version>) check_refused_by_all(text, parsed.failure);
         return;
     }
-    check_value(text, parsed.value());
+    // One that it accepts, the recording pass accepts too, with the same value.
+    T recorded;
+    require(recording_pass(text, recorded));
+    require(recorded == parsed.value && debug_form(recorded) == debug_form(parsed.value));
+
+    check_value(text, parsed.value);
     if constexpr (std::is_same_v<T, Version>) {
         std::visit(
             [&](const auto& held) {
                 check_value(text, held);
                 check_chosen(text, held);
             },
-            parsed.value().value);
+            parsed.value.value);
     }
 }
 

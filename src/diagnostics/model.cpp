@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "diagnostics/style.hpp"
 #include "fault.hpp"
 #include "unicode/utf8.hpp"
 
@@ -120,19 +121,6 @@ std::string failure_message(const version::ParseFailure& failure) {
 
 }  // namespace
 
-std::uint8_t LabelColourCycle::next() noexcept {
-    s0_ = static_cast<std::uint16_t>(s0_ + 24262u);
-    s1_ = static_cast<std::uint16_t>(s1_ - 10334u);
-    s2_ = static_cast<std::uint16_t>(s2_ + 20606u);
-    const auto g = [](std::uint16_t s) {
-        return static_cast<float>(s) / 65535.0f * 0.5f + 0.5f;
-    };
-    float sum = g(s2_) * 5.0f + g(s1_) * 30.0f;
-    sum += g(s0_) * 180.0f;
-    const unsigned truncated = std::min(static_cast<unsigned>(sum), 255u);
-    return static_cast<std::uint8_t>(truncated + 16u);
-}
-
 ErrorReport build_error_report(version::Kind kind, std::string_view text,
                                const version::ParseFailure& failure) {
     // The end of the text belongs to the last line, which is the first when nothing follows the
@@ -156,7 +144,7 @@ ErrorReport build_error_report(version::Kind kind, std::string_view text,
     report.label.start = start;
     report.label.end = std::max(start, end);
     report.label.message = failure_message(failure);
-    report.label.colour = LabelColourCycle().next();
+    report.label.colour = label_colour.index;
     return report;
 }
 

@@ -20,23 +20,13 @@ struct ReportLabel {
     std::size_t start = 0;
     std::size_t end = 0;
     std::string message;  // "found 'x' expected integer"
-    std::uint8_t colour;  // 256-colour palette index
+    std::uint8_t colour;  // 256-colour palette index: that of `label_colour` (style.hpp)
 };
 
 struct ErrorReport {
     std::string_view source_name;  // "vedra::package::version::semver::SemVer"
     std::string_view line;         // the first line of the text, without its break
     ReportLabel label;
-};
-
-// Deterministic label colours: every report starts the cycle afresh, so the first label of every
-// report has the same colour (201), the second the next (155), and so on.
-class LabelColourCycle {
-public:
-    [[nodiscard]] std::uint8_t next() noexcept;
-
-private:
-    std::uint16_t s0_ = 30000, s1_ = 15000, s2_ = 35000;
 };
 
 // The report of a failed parse of `text` as `kind`. The views point into `text`. A failure that

@@ -44,7 +44,8 @@ struct MemberOf<Type_ Owner_::*> {
 };
 
 // A field of the value, seen from Python as a property and, in the keyword form, as a keyword,
-// both under `name`. Its conversions are those of its type (conversions.hpp).
+// both under `name`; `doc` is the property's docstring (verbatim.hpp). Its conversions are those
+// of its type (conversions.hpp).
 template <auto Member>
 struct Field {
     using Owner = typename MemberOf<decltype(Member)>::Owner;
@@ -53,6 +54,7 @@ struct Field {
 
     const char* name;
     Absent absent;
+    const char* doc;
 };
 
 // The class name: the type name without "builtins.".

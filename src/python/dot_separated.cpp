@@ -10,9 +10,10 @@
 namespace vedra::python {
 
 struct DotSeparatedClass {
-    static constexpr ClassText<version::DotSeparated> text{"builtins.DotSeparated", verbatim::dot_separated_doc};
+    static constexpr ClassText<version::DotSeparated> text{"builtins.DotSeparated",
+                                                           verbatim::dot_separated_doc};
     static constexpr std::tuple fields{
-        Field<&version::DotSeparated::parts>{"parts", Absent::invalid_input}};
+        Field<&version::DotSeparated::parts>{"parts", Absent::invalid_input, verbatim::parts_doc}};
 };
 
 PyTypeObject* dot_separated_class() noexcept { return class_object<DotSeparatedClass>(); }

@@ -1,5 +1,7 @@
 #include "python/errors.hpp"
 
+#include "python/verbatim.hpp"
+
 namespace vedra::python {
 
 namespace {
@@ -36,19 +38,19 @@ OwnedRef qualified_type_name(PyObject* object) noexcept {
     OwnedRef name = OwnedRef::steal(PyType_GetQualName(Py_TYPE(object)));
     if (name) return name;
     PyErr_Clear();
-    return OwnedRef::steal(PyUnicode_FromString("<failed to extract type name>"));
+    return OwnedRef::steal(PyUnicode_FromString(verbatim::unknown_type_name));
 }
 
 void raise_not_convertible(PyObject* object, const char* target) noexcept {
     const OwnedRef name = qualified_type_name(object);
     if (!name) return;
-    PyErr_Format(PyExc_TypeError, "'%U' object cannot be converted to '%s'", name.get(), target);
+    PyErr_Format(PyExc_TypeError, verbatim::not_convertible, name.get(), target);
 }
 
 void raise_cannot_construct(const char* class_name, PyObject* argument) noexcept {
     const OwnedRef name = OwnedRef::steal(PyType_GetName(Py_TYPE(argument)));
     if (!name) return;
-    PyErr_Format(PyExc_TypeError, "Cannot construct %s from type '%U'", class_name, name.get());
+    PyErr_Format(PyExc_TypeError, verbatim::cannot_construct, class_name, name.get());
 }
 
 void prefix_type_error(const char* property) noexcept {
@@ -58,7 +60,7 @@ void prefix_type_error(const char* property) noexcept {
     const OwnedRef message = OwnedRef::steal(PyObject_Str(original.get()));
     if (!message) return;
     const OwnedRef text =
-        OwnedRef::steal(PyUnicode_FromFormat("argument 'new_%s': %U", property, message.get()));
+        OwnedRef::steal(PyUnicode_FromFormat(verbatim::setter_argument, property, message.get()));
     if (!text) return;
     const OwnedRef replacement = OwnedRef::steal(PyObject_CallOneArg(PyExc_TypeError, text.get()));
     if (!replacement) return;

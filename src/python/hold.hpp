@@ -7,32 +7,34 @@
 // copies what it needs out of the value under the hold, and Python objects are built from the copy
 // after the hold has ended; a write converts the new value first and takes the hold only to store
 // it. `read_held` and `write_held` are the two ways in. Under these rules a refusal cannot happen
-// while all calls hold the interpreter lock; should one happen, a read raises RuntimeError
-// "Already mutably borrowed" and a write RuntimeError "Already borrowed".
+// while all calls hold the interpreter lock: one would mean that a hold spanned Python code after
+// all, which the tests provoke (a finalizer that writes while a getter builds its list). Then a
+// read raises RuntimeError "Already mutably borrowed" and a write RuntimeError "Already borrowed".
+//
+// A comparison reads both values without taking holds (slots.hpp): it runs no Python code and
+// calls nothing between its first read and its result.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
+#include "python/verbatim.hpp"
+
 namespace vedra::python {
 
 // Who is using a value: a count of shared holds, or one exclusive hold. Only touched with the
-// interpreter lock held (owned.hpp), so a plain integer is enough.
+// interpreter lock held (owned.hpp), so a plain integer is enough. Holds are taken only around
+// native work, so they never nest deeper than the native calls that take them: the count stays
+// tiny.
 class HoldState {
 public:
-    // Whether a shared hold would be granted now. A reader that runs no Python code and calls
-    // nothing that could change the value may read after this test alone (a comparison).
-    [[nodiscard]] bool can_share() const noexcept {
-        return state_ >= 0 && state_ != std::numeric_limits<std::int32_t>::max();
-    }
     [[nodiscard]] bool try_share() noexcept {
-        if (!can_share()) return false;
+        if (state_ == exclusive) return false;
         ++state_;
         return true;
     }
@@ -69,9 +71,10 @@ using SharedHold = HoldGuard<&HoldState::try_share, &HoldState::end_share>;
 using ExclusiveHold = HoldGuard<&HoldState::try_exclusive, &HoldState::end_exclusive>;
 
 // RuntimeError "Already mutably borrowed": a shared hold was refused. Returns null.
-PyObject* refuse_read() noexcept;
-// RuntimeError "Already borrowed": the exclusive hold was refused. Returns null.
-PyObject* refuse_write() noexcept;
+inline PyObject* refuse_read() noexcept {
+    PyErr_SetString(PyExc_RuntimeError, verbatim::read_refused);
+    return nullptr;
+}
 
 // `read(value)` under a shared hold. `read` is native work only and gives what the caller needs
 // out of the value, by copy. Empty, with the refusal raised, if the hold is refused.
@@ -92,7 +95,7 @@ template <class T, class Write>
 [[nodiscard]] bool write_held(HoldState& hold, T& value, Write&& write) {
     const ExclusiveHold exclusive(hold);
     if (!exclusive) {
-        refuse_write();
+        PyErr_SetString(PyExc_RuntimeError, verbatim::write_refused);
         return false;
     }
     std::forward<Write>(write)(value);

@@ -3,9 +3,10 @@
 // An instance is the object header, then the version value with the hold state after it, in the
 // value's tail padding where it has some (a SemVer instance is 48 bytes: the header, two list
 // pointers, three numbers and the hold). The value is constructed in place once the constructor
-// knows what it will hold (`NewInstance`), and destroyed by the class's deallocation slot. Code
-// outside this file reaches the value through `read_value`, `write_value` and `NewInstance`, so
-// that the layout can change here alone.
+// knows what it will hold (`NewInstance`), and destroyed by the class's deallocation slot (both
+// free through `free_instance`). Code outside this file reaches the value through `read_value`,
+// `write_value` and `NewInstance` (a comparison reads it in place, slots.hpp), so that the layout
+// can change here alone.
 //
 // Instances are allocated through the class's own allocation slot, which reuses the memory of
 // freed instances of the class (`FreeList`): most instances die young, and a reused block needs
@@ -97,10 +98,20 @@ void free_slot(void* memory) noexcept {
     if (!FreeList<T>::keep(memory)) PyObject_Free(memory);
 }
 
-// Destroys the value of an instance that holds a `T`, before its memory is freed.
+// Frees an instance that holds a `T`: destroys its value if it has one, frees its memory and drops
+// its reference to its (heap) class.
 template <class T>
-void destroy_value(PyObject* object) noexcept {
-    Instance<T>::of(object).held().~HeldValue<T>();
+void free_instance(PyObject* object, bool has_value) noexcept {
+    PyTypeObject* type = Py_TYPE(object);
+    if (has_value) Instance<T>::of(object).held().~HeldValue<T>();
+    type->tp_free(object);
+    Py_DECREF(type);
+}
+
+// The deallocation slot: every instance that Python code sees has its value.
+template <class T>
+void dealloc_slot(PyObject* self) noexcept {
+    free_instance<T>(self, true);
 }
 
 // An instance of `type` that is being made: allocated, then its value constructed. Freed again
@@ -112,11 +123,7 @@ public:
     NewInstance(const NewInstance&) = delete;
     NewInstance& operator=(const NewInstance&) = delete;
     ~NewInstance() {
-        if (object_ == nullptr) return;
-        if (constructed_) destroy_value<T>(object_);
-        PyTypeObject* type = Py_TYPE(object_);
-        type->tp_free(object_);
-        Py_DECREF(type);
+        if (object_ != nullptr) free_instance<T>(object_, constructed_);
     }
     // False, with MemoryError raised, when the allocation failed.
     explicit operator bool() const noexcept { return object_ != nullptr; }

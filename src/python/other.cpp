@@ -11,7 +11,8 @@ namespace vedra::python {
 
 struct OtherClass {
     static constexpr ClassText<version::Other> text{"builtins.Other", verbatim::other_doc};
-    static constexpr std::tuple fields{Field<&version::Other::value>{"value", Absent::invalid_input}};
+    static constexpr std::tuple fields{
+        Field<&version::Other::value>{"value", Absent::invalid_input, verbatim::value_doc}};
 };
 
 PyTypeObject* other_class() noexcept { return class_object<OtherClass>(); }

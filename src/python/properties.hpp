@@ -22,6 +22,7 @@
 #include "python/errors.hpp"
 #include "python/instance.hpp"
 #include "python/slot_boundary.hpp"
+#include "python/verbatim.hpp"
 
 namespace vedra::python {
 
@@ -44,7 +45,7 @@ int set_field(PyObject* self, PyObject* new_value, void*) noexcept {
     using F = FieldAt<Class, I>;
     return guarded([&]() -> int {
         if (new_value == nullptr) {
-            PyErr_SetString(PyExc_AttributeError, "can't delete attribute");
+            PyErr_SetString(PyExc_AttributeError, verbatim::cannot_delete);
             return -1;
         }
         auto converted = Conversion<typename F::Type>::from_python(new_value);
@@ -63,8 +64,8 @@ template <class Class>
 constexpr std::array<PyGetSetDef, field_count<Class> + 1> property_table() {
     return []<std::size_t... I>(std::index_sequence<I...>) {
         return std::array<PyGetSetDef, sizeof...(I) + 1>{{
-            {std::get<I>(Class::fields).name, &get_field<Class, I>, &set_field<Class, I>, nullptr,
-             nullptr}...,
+            {std::get<I>(Class::fields).name, &get_field<Class, I>, &set_field<Class, I>,
+             std::get<I>(Class::fields).doc, nullptr}...,
             {nullptr, nullptr, nullptr, nullptr, nullptr},
         }};
     }(std::make_index_sequence<field_count<Class>>());

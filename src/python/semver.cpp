@@ -12,11 +12,12 @@ namespace vedra::python {
 struct SemVerClass {
     static constexpr ClassText<version::SemVer> text{"builtins.SemVer", verbatim::semver_doc};
     static constexpr std::tuple fields{
-        Field<&version::SemVer::major>{"major", Absent::missing_required},
-        Field<&version::SemVer::minor>{"minor", Absent::missing_required},
-        Field<&version::SemVer::patch>{"patch", Absent::missing_required},
-        Field<&version::SemVer::rc>{"rc", Absent::left_empty},      // and None: no pre-release list
-        Field<&version::SemVer::meta>{"meta", Absent::left_empty},  // and None: no build list
+        Field<&version::SemVer::major>{"major", Absent::missing_required, verbatim::major_doc},
+        Field<&version::SemVer::minor>{"minor", Absent::missing_required, verbatim::minor_doc},
+        Field<&version::SemVer::patch>{"patch", Absent::missing_required, verbatim::patch_doc},
+        // Absent, or None: no pre-release list, no build list.
+        Field<&version::SemVer::rc>{"rc", Absent::left_empty, verbatim::rc_doc},
+        Field<&version::SemVer::meta>{"meta", Absent::left_empty, verbatim::meta_doc},
     };
 };
 

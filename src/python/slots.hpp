@@ -1,5 +1,5 @@
-// The slots that the four classes share, for an instance holding a value of type `T`: release,
-// `__repr__`, `__str__` and the six rich comparisons.
+// The slots that the four classes share, for an instance holding a value of type `T`: `__repr__`,
+// `__str__` and the six rich comparisons. (The memory slots are in instance.hpp.)
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -16,15 +16,6 @@
 
 namespace vedra::python {
 
-// Destroys the value, frees the memory and drops the instance's reference to its (heap) class.
-template <class T>
-void dealloc_slot(PyObject* self) noexcept {
-    PyTypeObject* type = Py_TYPE(self);
-    destroy_value<T>(self);
-    type->tp_free(self);
-    Py_DECREF(type);
-}
-
 // A form of the value (`text_form` or `debug_form`) as a new `str`.
 template <class T, std::string (*form)(const T&)>
 PyObject* form_slot(PyObject* self) noexcept {
@@ -35,25 +26,16 @@ PyObject* form_slot(PyObject* self) noexcept {
     });
 }
 
-// The internal fault of a comparison whose other operand is under an exclusive hold, raised as
-// InternalFault; returns null. Out of line, so that the comparisons need no slot boundary.
-[[nodiscard]] PyObject* fault_other_operand_held() noexcept;
-
 // Equality and ordering of two instances of the same class, by the values' own operators; any
-// other operand or operator is declined with NotImplemented. No Python object is touched, and
-// nothing runs between the test of the holds and the end of the comparison, so testing that each
-// hold could be shared stands for taking it (hold.hpp). The comparisons cannot throw.
+// other operand or operator is declined with NotImplemented. The values are read in place, without
+// holds: nothing runs between the first read and the result (no Python code, no call that could
+// change either value), and the comparisons cannot throw, so no write can overlap the reads.
 template <class T>
 PyObject* richcompare_slot(PyObject* self, PyObject* other, int op) noexcept {
     // The classes are final: an instance of the class is one of exactly its type.
     if (op < Py_LT || op > Py_GE || !Py_IS_TYPE(other, Py_TYPE(self))) Py_RETURN_NOTIMPLEMENTED;
-    HeldValue<T>& left = Instance<T>::of(self).held();
-    HeldValue<T>& right = Instance<T>::of(other).held();
-    if (!left.hold.can_share()) Py_RETURN_NOTIMPLEMENTED;
-    if (!right.hold.can_share()) return fault_other_operand_held();
-
-    const T& a = left.value;
-    const T& b = right.value;
+    const T& a = Instance<T>::of(self).value();
+    const T& b = Instance<T>::of(other).value();
     bool result = false;
     switch (op) {
         case Py_LT: result = std::is_lt(a <=> b); break;  // what sorting asks

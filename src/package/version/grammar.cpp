@@ -1,5 +1,6 @@
 #include "grammar.hpp"
 
+#include "fault.hpp"
 #include "grammar/dot_separated.hpp"
 #include "grammar/other.hpp"
 #include "grammar/semver.hpp"
@@ -20,36 +21,15 @@ template <class T>
 ParseFailure failure_of(std::string_view text) {
     T value;
     ParseState state(text);
-    if (grammar::parse_on(state, value)) passes_disagree();
+    if (grammar::parse_on(state, value)) {
+        fault("the recording pass accepted what the quick pass refused");
+    }
     return state.failure();
 }
 
-// A quick pass that records nothing; only a refused text is run again, recording, to find out why.
-template <class T>
-Parsed<T> parse(std::string_view text) {
-    if (T value; parse_into(text, value)) return value;
-    return failure_of<T>(text);
-}
-
-template <class T>
-bool accepted_by_quick_pass(std::string_view text) {
-    T value;
-    return parse_into(text, value);
-}
-
-template <class T>
-bool accepted_by_recording_pass(std::string_view text) {
-    T value;
-    ParseState state(text);
-    return grammar::parse_on(state, value);
-}
-
-#define VEDRA_GRAMMAR_ENTRY_POINTS(T)                           \
-    template Parsed<T> parse(std::string_view);                 \
-    template bool parse_into(std::string_view, T&);             \
-    template ParseFailure failure_of<T>(std::string_view);      \
-    template bool accepted_by_quick_pass<T>(std::string_view);  \
-    template bool accepted_by_recording_pass<T>(std::string_view);
+#define VEDRA_GRAMMAR_ENTRY_POINTS(T)               \
+    template bool parse_into(std::string_view, T&); \
+    template ParseFailure failure_of<T>(std::string_view);
 VEDRA_GRAMMAR_ENTRY_POINTS(SemVer)
 VEDRA_GRAMMAR_ENTRY_POINTS(DotSeparated)
 VEDRA_GRAMMAR_ENTRY_POINTS(Other)

@@ -84,19 +84,28 @@ class SemVer:
 
     @property
     def major(self) -> int:
-        """The first number, 0 to 4294967295."""
+        """The first number, an int from 0 to 4294967295.
+
+        Assign an int in that range, or any object with ``__index__``.
+        """
 
     @major.setter
     def major(self, new_major: SupportsIndex) -> None: ...
     @property
     def minor(self) -> int:
-        """The second number, 0 to 4294967295."""
+        """The second number, an int from 0 to 4294967295.
+
+        Assign an int in that range, or any object with ``__index__``.
+        """
 
     @minor.setter
     def minor(self, new_minor: SupportsIndex) -> None: ...
     @property
     def patch(self) -> int:
-        """The third number, 0 to 4294967295."""
+        """The third number, an int from 0 to 4294967295.
+
+        Assign an int in that range, or any object with ``__index__``.
+        """
 
     @patch.setter
     def patch(self, new_patch: SupportsIndex) -> None: ...
@@ -105,8 +114,8 @@ class SemVer:
         """The pre-release identifiers after "-", or None when there is no pre-release part.
 
         An empty list is a present, empty pre-release part (text "1.2.3-"). Each read returns a
-        new list; changing it does not change the version. Assign any sequence of ``str``, or
-        None to remove the part.
+        new list; changing it does not change the version. Assign any sequence of ``str`` (not a
+        ``str`` itself), or None to remove the part.
         """
 
     @rc.setter
@@ -115,8 +124,9 @@ class SemVer:
     def meta(self) -> list[str] | None:
         """The build-metadata identifiers after "+", or None when there is no build part.
 
-        Never takes part in comparisons. Each read returns a new list. Assign any sequence of
-        ``str``, or None to remove the part.
+        Never takes part in comparisons. Each read returns a new list; changing it does not change
+        the version. Assign any sequence of ``str`` (not a ``str`` itself), or None to remove the
+        part.
         """
 
     @meta.setter
@@ -154,7 +164,7 @@ class DotSeparated:
         """The parts between the dots, in order, each a ``str``.
 
         Each read returns a new list; changing it does not change the version. Assign any
-        sequence of ``str`` to replace them all.
+        sequence of ``str`` (not a ``str`` itself) to replace them all.
         """
 
     @parts.setter
@@ -188,7 +198,10 @@ class Other:
 
     @property
     def value(self) -> str:
-        """The text of the version."""
+        """The text of the version, a ``str``.
+
+        Assign any ``str``; it is stored as it is, without applying the grammar.
+        """
 
     @value.setter
     def value(self, new_value: str) -> None: ...

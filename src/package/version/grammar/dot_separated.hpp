@@ -1,5 +1,6 @@
 // The DotSeparated grammar: list, parts of ASCII letters, digits and hyphens joined by single dots.
-// Internal to grammar.cpp, which holds the four grammars in one translation unit.
+// Internal to grammar.cpp, which holds the four grammars in one translation unit, and to the
+// fuzz harness, which runs each pass on its own.
 #pragma once
 
 #include "../dot_separated.hpp"

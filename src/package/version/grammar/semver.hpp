@@ -1,5 +1,6 @@
 // The SemVer grammar: [v] integer "." integer "." integer ["-" list] ["+" list]
-// Internal to grammar.cpp, which holds the four grammars in one translation unit.
+// Internal to grammar.cpp, which holds the four grammars in one translation unit, and to the
+// fuzz harness, which runs each pass on its own.
 #pragma once
 
 #include "../lexical.hpp"

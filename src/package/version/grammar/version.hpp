@@ -1,5 +1,6 @@
 // The Version grammar: the first of SemVer, DotSeparated and Other that accepts the whole text.
-// Internal to grammar.cpp, which holds the four grammars in one translation unit.
+// Internal to grammar.cpp, which holds the four grammars in one translation unit, and to the
+// fuzz harness, which runs each pass on its own.
 #pragma once
 
 #include "../version.hpp"
