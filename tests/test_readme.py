@@ -82,10 +82,12 @@ def test_readme_skips_without_the_shared_data(tmp_path):
     tests = Path(__file__).resolve().parent
     readers = sorted(str(path) for path in tests.glob("test_*.py")
                      if path.name != "test_readme.py" and "SHARED_DIR" in path.read_text(encoding="utf-8"))
+    # The module under test first on the path, wherever it was built.
+    path = os.pathsep.join([str(Path(vedra.__file__).resolve().parent), os.environ.get("PYTHONPATH", "")])
     result = subprocess.run(
         [sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", "-rs", *readers],
-        env={**os.environ, "VEDRA_SHARED_DIR": str(tmp_path)}, capture_output=True, text=True,
-        timeout=600, cwd=tests,
+        env={**os.environ, "VEDRA_SHARED_DIR": str(tmp_path), "PYTHONPATH": path},
+        capture_output=True, text=True, timeout=600,
     )
     assert result.returncode == 0, result.stdout + result.stderr
     skipped = re.search(r"(\d+) skipped", result.stdout)
