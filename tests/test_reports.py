@@ -519,7 +519,9 @@ def test_message_quotes_the_found_character(text, found):
 # whichever class refuses the text, reaches the report as its picture: the report holds no control
 # character but its line feeds (and a found tab or line break), and its layout is that of a text
 # with a visible character of width 1 in the control's place.
-CONTROLS = [chr(c) for c in [*range(0x00, 0x09), *range(0x0E, 0x20), 0x7F, *range(0x80, 0x85), *range(0x86, 0xA0)]]
+CONTROLS = [
+    chr(c) for c in [*range(0x00, 0x09), *range(0x0E, 0x20), 0x7F, *range(0x80, 0x85), *range(0x86, 0xA0)]
+]
 HOSTILE = {
     "clear-screen": "\x1b[2J",
     "osc-52-clipboard": "\x1b]52;c;aGVsbG8=\x07",
@@ -551,7 +553,8 @@ def test_control_characters_are_shown_as_pictures(cls, prefix, suffix, at, expec
     text = prefix + control + suffix
     report = refusal(cls, text)
     assert controls_in(report) == []
-    assert report == plain_report(cls.__name__, text, at, at + 1, f"found {found(text[at])} expected {expected}")
+    message = f"found {found(text[at])} expected {expected}"
+    assert report == plain_report(cls.__name__, text, at, at + 1, message)
 
 
 @pytest.mark.parametrize("sequence", HOSTILE.values(), ids=HOSTILE.keys())
