@@ -162,12 +162,10 @@ void check_report(std::string_view text, const ParseFailure& failure) {
     // as up to four spaces, and each row under it as up to two glyphs of three bytes per column).
     const std::size_t first_line = end_of_first_line(text);
     require(plain.size() <= 512 + 16 * first_line);
-    // Colour only adds sequences, and stays cheap: one pair per run of one colour. (A text with an
-    // escape character of its own cannot be told apart from the sequences.)
-    if (text.find('\x1b') == std::string_view::npos) {
-        require(plain.find('\x1b') == std::string::npos);
-        require(without_colour(coloured) == plain);
-    }
+    // Colour only adds sequences, and stays cheap: one pair per run of one colour. The text's own
+    // escape characters are shown as pictures, so the only escapes in a report are its colours.
+    require(plain.find('\x1b') == std::string::npos);
+    require(without_colour(coloured) == plain);
     require(coloured.size() <= plain.size() + 256);
 
     // Nothing after the first line break takes part: cut there, the text fails the same way.

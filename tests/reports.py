@@ -47,6 +47,28 @@ WHITE_SPACE = (
 LINE_BREAKS = "\n\v\f\r\x85\u2028\u2029"
 
 
+def picture(ch):
+    """How a report shows `ch`: a control character as a visible stand-in one column wide (the C0
+    controls as U+2400 to U+241F, DEL as U+2421, the C1 controls as U+FFFD), so that a refused
+    text cannot drive the terminal that prints its report; tab and the line breaks stay as they
+    are, and so does every other character."""
+    code = ord(ch)
+    if ch in WHITE_SPACE:
+        return ch
+    if code < 0x20:
+        return chr(0x2400 + code)
+    if code == 0x7F:
+        return "\u2421"
+    if 0x80 <= code <= 0x9F:
+        return "\ufffd"
+    return ch
+
+
+def found(ch):
+    """The found part of a label message for the character `ch`."""
+    return f"'{picture(ch)}'"
+
+
 def width(ch, index):
     """Display width of `ch` standing at character `index` of the line."""
     if ch == "\t":
@@ -65,7 +87,7 @@ def plain_report(kind, text, start, end, message):
     label over characters start..end (0-based, end exclusive) on line 1.
 
     Only for texts whose characters have an agreed width: ASCII, combining marks, wide and
-    fullwidth characters, tabs and other white space.
+    fullwidth characters, tabs and other white space, control characters.
     """
     assert 0 <= start <= end
     line = text
@@ -85,7 +107,7 @@ def plain_report(kind, text, start, end, message):
             mark += ("─" if start <= col < end else " ") * w
             under += (" " if col < anchor else "─") * w
     source_line = "".join(
-        " " * width(ch, i) if ch in WHITE_SPACE else ch for i, ch in enumerate(shown)
+        " " * width(ch, i) if ch in WHITE_SPACE else picture(ch) for i, ch in enumerate(shown)
     )
     return (
         "Error: \n"

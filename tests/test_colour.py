@@ -55,6 +55,18 @@ COLOURED_TAB = (
     + p(246, "───╯") + "\n"
 )
 
+# A terminal escape in the refused text: its escape character shown as a picture, painted like
+# any other source character, so the runs and their sequences are those of a printable character.
+COLOURED_ESCAPE = (
+    paint("31", "Error:") + " \n"
+    + "   " + p(246, "╭─[") + " vedra::package::version::semver::SemVer:1:5 " + p(246, "]") + "\n"
+    + "   " + p(246, "│") + "\n"
+    + " " + p(246, "1 │") + " " + p(249, "1.2.") + p(201, "\u241b") + p(249, "[2J\u2407\ufffd") + "\n"
+    + " " + p(240, "  │") + " " + "    " + p(201, "┬") + "  " + "\n"
+    + " " + p(240, "  │") + " " + "    " + p(201, "╰──") + " found '\u241b' expected integer\n"
+    + p(246, "───╯") + "\n"
+)
+
 ONE_REPORT = "out.append(report(V.SemVer, '1.x.3'))"
 
 
@@ -77,11 +89,19 @@ def test_coloured_empty_span_and_tab(run_child):
     assert tab == COLOURED_TAB
 
 
+def test_coloured_report_of_a_terminal_escape(run_child):
+    body = "out.append(report(V.SemVer, '1.2.\\x1b[2J\\x07\\x9b'))"
+    assert run_child(body, {"CLICOLOR_FORCE": "1"}).out == [COLOURED_ESCAPE]
+
+
 def test_coloured_text_is_the_plain_text_plus_sequences(run_child):
     cases = [
         ("SemVer", "1.2.3 "), ("SemVer", ""), ("DotSeparated", "1..2"), ("Other", "a\U0001F600"),
         ("Other", "日本 x"), ("Version", "v+"), ("Version", "1.2.3 "), ("SemVer", "1.2.3 \t x"),
         ("SemVer", " \t x\t"), ("Other", "a \t b c"), ("Other", "e\u0301\u0301 -"),
+        # Terminal escapes in the text: none reaches the report, coloured or not.
+        ("SemVer", "1.2.\x1b[31mx\x1b[0m"), ("Version", "1.2.3-a\x1b[0m\x9b31m"),
+        ("DotSeparated", "1.\x1b]52;c;aGk=\x07"), ("Other", "a\x7f\x1b[m"), ("Version", "\x1b[1m"),
     ]
     body = "".join(
         f"out.append([report(V.{cls}, {text!r}), {text!r}, {cls!r}])\n" for cls, text in cases
@@ -89,7 +109,7 @@ def test_coloured_text_is_the_plain_text_plus_sequences(run_child):
     coloured = run_child(body, {"CLICOLOR_FORCE": "1"}, stderr_tty=False).out
     plain = run_child(body, {}, stderr_tty=False).out
     for (c, text, cls), (pl, _, _) in zip(coloured, plain):
-        assert SGR.search(pl) is None, (cls, text)
+        assert "\x1b" not in pl and "\x9b" not in pl, (cls, text)
         assert SGR.search(c) is not None, (cls, text)
         assert SGR.sub("", c) == pl, (cls, text)
 

@@ -4,7 +4,7 @@ four classes, each row checked against the whole report laid out by `plain_repor
 import pytest
 
 from support import DotSeparated, Other, SemVer, Version
-from reports import plain_report, refusal
+from reports import found, plain_report, refusal
 
 
 TOO_LARGE = "integer no larger than 4294967295"
@@ -126,10 +126,10 @@ REFUSED = [
 )
 def test_refused_text_raises_its_report(cls, text, at, expected):
     if at == len(text):
-        end, found = at, "end of input"
+        end, found_part = at, "end of input"
     else:
-        end, found = at + 1, f"'{text[at]}'"
-    message = f"found {found} expected {expected}"
+        end, found_part = at + 1, found(text[at])
+    message = f"found {found_part} expected {expected}"
     assert refusal(cls, text) == plain_report(cls.__name__, text, at, end, message)
 
 

@@ -3,7 +3,7 @@
 import pytest
 
 import vedra
-from reports import LINE_BREAKS, SOURCE_NAMES, WORKED_1_2, WORKED_1_X_3, plain_report, refusal
+from reports import LINE_BREAKS, SOURCE_NAMES, WORKED_1_2, WORKED_1_X_3, found, plain_report, refusal
 
 version = vedra.package.version
 Version = version.Version
@@ -401,9 +401,53 @@ LAYOUTS = [
             "Error: ",
             f"   ╭─[ {SEMVER}:1:1 ]",
             "   │",
-            " 1 │ \x01",
+            " 1 │ \u2401",
             "   │ ┬  ",
-            "   │ ╰── found '\x01' expected 'v', or integer",
+            "   │ ╰── found '\u2401' expected 'v', or integer",
+            "───╯",
+        ),
+    ),
+    # A terminal escape in the text is shown, not obeyed: the escape character as its picture, one
+    # column wide, the rest of the sequence as the text it is.
+    (
+        "escape-sequence",
+        SemVer,
+        "1.2.\x1b[2J",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:5 ]",
+            "   │",
+            " 1 │ 1.2.\u241b[2J",
+            "   │     ┬  ",
+            "   │     ╰── found '\u241b' expected integer",
+            "───╯",
+        ),
+    ),
+    (
+        "controls-after-the-span",
+        Other,
+        "a-\x07\x7f\x9b日\x00",
+        lines(
+            "Error: ",
+            f"   ╭─[ {OTHER}:1:2 ]",
+            "   │",
+            " 1 │ a-\u2407\u2421\ufffd日\u2400",
+            "   │  ┬  ",
+            "   │  ╰── found '-' expected identifier, or end of input",
+            "───╯",
+        ),
+    ),
+    (
+        "space-before-a-control",
+        SemVer,
+        "1.2.3 \t\x1b ",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:6 ]",
+            "   │",
+            " 1 │ 1.2.3   \u241b",
+            "   │      ┬   ",
+            f"   │      ╰─── found ' ' expected {AFTER_PATCH}",
             "───╯",
         ),
     ),
@@ -435,10 +479,13 @@ def test_reference_column_counts_characters(cls, text, column):
     assert reference.endswith(f":1:{column} ]")
 
 
+# The found character is quoted as it is, white space and line breaks included; a control character
+# as its picture.
 @pytest.mark.parametrize(
     "text, found",
     [
         ("1.2.3\u00a0", "\u00a0"),
+        ("1.2.3\t", "\t"),
         ("1.2.3\n", "\n"),
         ("1.2.3\r\n", "\r"),
         ("1.2.3\x0b", "\x0b"),
@@ -446,20 +493,77 @@ def test_reference_column_counts_characters(cls, text, column):
         ("1.2.3\u0085", "\u0085"),
         ("1.2.3\u2029", "\u2029"),
         ("1.2.3\u200b", "\u200b"),
-        ("1.2.3\x1b", "\x1b"),
-        ("1.2.3\0", "\0"),
-        ("1.2.3\0x", "\0"),
-        ("1.2.3\x7f", "\x7f"),
+        ("1.2.3\x1b", "\u241b"),
+        ("1.2.3\0", "\u2400"),
+        ("1.2.3\0x", "\u2400"),
+        ("1.2.3\x1f", "\u241f"),
+        ("1.2.3\x7f", "\u2421"),
+        ("1.2.3\x80", "\ufffd"),
+        ("1.2.3\x9b", "\ufffd"),
+        ("1.2.3\x9f", "\ufffd"),
+        ("1.2.3\xa0", "\xa0"),
+        ("1.2.3\u2400", "\u2400"),
         ("1.2.3\\", "\\"),
         ("1.2.3'", "'"),
         ("1.2.3\"", '"'),
     ],
     ids=lambda value: f"U+{ord(value):04X}" if len(value) == 1 else None,
 )
-def test_message_quotes_the_raw_found_character(text, found):
+def test_message_quotes_the_found_character(text, found):
     report = refusal(SemVer, text)
     assert f"found '{found}' expected {AFTER_PATCH}\n───╯\n" in report
     assert report.startswith(f"Error: \n   ╭─[ {SEMVER}:1:6 ]\n   │\n 1 │ 1.2.3")
+
+
+# Every control character but tab and the line breaks, wherever it stands in the shown line and
+# whichever class refuses the text, reaches the report as its picture: the report holds no control
+# character but its line feeds (and a found tab or line break), and its layout is that of a text
+# with a visible character of width 1 in the control's place.
+CONTROLS = [
+    chr(c) for c in [*range(0x00, 0x09), *range(0x0E, 0x20), 0x7F, *range(0x80, 0x85), *range(0x86, 0xA0)]
+]
+HOSTILE = {
+    "clear-screen": "\x1b[2J",
+    "osc-52-clipboard": "\x1b]52;c;aGVsbG8=\x07",
+    "cursor-up": "\x1b[5A",
+    "c1-csi": "\x9b2J",
+    "bell": "\x07",
+    "delete": "\x7f",
+    "colour": "\x1b[31m",
+}
+
+
+def controls_in(report):
+    return sorted({ch for ch in report if ch in CONTROLS})
+
+
+@pytest.mark.parametrize("control", CONTROLS, ids=lambda ch: f"U+{ord(ch):04X}")
+@pytest.mark.parametrize(
+    "cls, prefix, suffix, at, expected",
+    [
+        (SemVer, "1.2.", "9", 4, "integer"),
+        (DotSeparated, "1.", "x\t", 2, "alphanumeric or '-'"),
+        (Other, "ab", "日", 2, "identifier, or end of input"),
+        (Version, "1.2.3-rc", "x", 8, "alphanumeric or '-', '.', '+', or end of input"),
+        (Other, "a ", "", 1, "identifier, or end of input"),  # the control after the span
+    ],
+    ids=["SemVer", "DotSeparated", "Other", "Version", "after-the-span"],
+)
+def test_control_characters_are_shown_as_pictures(cls, prefix, suffix, at, expected, control):
+    text = prefix + control + suffix
+    report = refusal(cls, text)
+    assert controls_in(report) == []
+    message = f"found {found(text[at])} expected {expected}"
+    assert report == plain_report(cls.__name__, text, at, at + 1, message)
+
+
+@pytest.mark.parametrize("sequence", HOSTILE.values(), ids=HOSTILE.keys())
+@pytest.mark.parametrize("cls", [SemVer, DotSeparated, Other, Version])
+def test_terminal_escapes_are_not_passed_on(cls, sequence):
+    for text in (sequence, "1.2." + sequence, "1.2.3-a" + sequence + "b", "a " + sequence):
+        report = refusal(cls, text)
+        assert controls_in(report) == [], text
+        assert len(report.splitlines()) == 7, text
 
 
 @pytest.mark.parametrize("text", ["", "1", "1.", "1.2", "1.2.", "v", "1.2.3-rc."])

@@ -155,7 +155,7 @@ def test_stubs_are_installed_with_the_module():
 
 # --- the constructors' keywords and the properties, read from the stubs -------------------------
 
-SAMPLES = {"SupportsIndex": 1, "str": "a", "Sequence[str]": ["a"], "Sequence[str] | None": ["a"]}
+SAMPLES = {"SupportsIndex": 1, "str": "a", "_SequenceNotStr": ["a"], "_SequenceNotStr | None": ["a"]}
 
 
 def stub_classes():

@@ -16,6 +16,7 @@ namespace {
 constexpr unsigned tab_width = 4;
 
 struct Character {
+    char32_t code_point;
     std::size_t length;  // in bytes
     unsigned width;      // in columns
     bool white_space;
@@ -25,12 +26,12 @@ struct Character {
 Character character_at(std::string_view line, std::size_t at, std::size_t k) noexcept {
     const auto byte = static_cast<unsigned char>(line[at]);
     if (byte < 0x80) {
-        if (byte == '\t') return {1, tab_width - static_cast<unsigned>(k % tab_width), true};
-        return {1, 1, byte == ' ' || (byte >= '\n' && byte <= '\r')};
+        if (byte == '\t') return {byte, 1, tab_width - static_cast<unsigned>(k % tab_width), true};
+        return {byte, 1, 1, byte == ' ' || (byte >= '\n' && byte <= '\r')};
     }
     const unicode::Decoded d = unicode::decode_at(line, at);
     const unicode::DisplayProperties p = unicode::display_properties(d.code_point);
-    return {d.length, p.white_space ? 1 : p.width, p.white_space};
+    return {d.code_point, d.length, p.white_space ? 1 : p.width, p.white_space};
 }
 
 // Printable ASCII other than the space: shown as it is, one column wide. Most lines are made of
@@ -65,7 +66,8 @@ struct LabelStart {
 };
 
 // The source row: the line up to its last character that is not white space, a tab as the spaces
-// of its width, other white space as one space, every other character as it is; characters inside
+// of its width, other white space as one space, a control character as its picture (one column,
+// as wide as the control is counted), every other character as it is; characters inside
 // the label's span in the label's colour, the others in the unmarked colour. White space is owed
 // until a shown character follows it, so trailing white space is never written.
 class SourceRow {
@@ -104,6 +106,11 @@ public:
                     owe(c.width, at_ + c.length);
                 } else {
                     pay_owed();
+                    if (const ControlPicture picture = control_picture(c.code_point); !picture.empty()) {
+                        write_run();
+                        text_.painted(colours_[region_], picture.text());
+                        run_ = at_ + c.length;
+                    }
                 }
                 at_ += c.length;
                 ++k_;
@@ -206,12 +213,26 @@ void write_row(PaintedText& text, const ErrorReport& report, const LabelStart& s
 }
 
 // Enough room for the whole text, so that it is written without moving: a tab widens to at most
-// four spaces and any other character to no more columns than it has bytes; a glyph takes three
-// bytes; a report holds at most sixteen painted runs.
+// four spaces, a control character to a picture of three bytes (a C1 control takes two, and its
+// first byte is C2), and any other character to no more columns than it has bytes; a glyph takes
+// three bytes; a report holds at most sixteen painted runs.
 std::size_t size_bound(const ErrorReport& report, bool colour) {
     const std::string_view line = report.line;
-    const auto tabs = static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t'));
-    const std::size_t shown = line.size() + 3 * tabs;
+    // Bytes widen by 3 (a tab), 2 (another C0 control, DEL) or 1 (C2), summed in blocks that a
+    // byte-wide sum holds, so that the compiler can count many bytes at once.
+    std::size_t widened = 0;
+    for (std::size_t i = 0; i < line.size();) {
+        const std::size_t stop = std::min(line.size(), i + 64);
+        unsigned char block = 0;
+        for (; i < stop; ++i) {
+            const auto byte = static_cast<unsigned char>(line[i]);
+            const bool control = byte < 0x20 || byte == 0x7F;
+            const bool one_more = byte == '\t' || byte == 0xC2;
+            block = static_cast<unsigned char>(block + 2 * control + one_more);
+        }
+        widened += block;
+    }
+    const std::size_t shown = line.size() + widened;
     const std::size_t marked = 4 * (report.label.end - report.label.start + 2);
     return 200 + report.source_name.size() + shown + 2 * (shown + 3 * marked) +
            report.label.message.size() + (colour ? 16 * 16 : 0);

@@ -74,9 +74,13 @@ std::size_t characters_between(std::string_view text, std::size_t from, std::siz
     return count;
 }
 
+// The character between single quotes; a control character as its picture.
 void append_quoted(std::string& out, char32_t c) {
     out += '\'';
-    unicode::append_utf8(out, c);
+    if (const ControlPicture picture = control_picture(c); !picture.empty())
+        out += picture.text();
+    else
+        unicode::append_utf8(out, c);
     out += '\'';
 }
 
@@ -95,7 +99,7 @@ void append_item(std::string& out, const version::ExpectedItem& item) {
 }
 
 // "found 'x' expected integer", "found end of input expected digit, or '.'". The found character
-// is written raw, a line break included.
+// is written as it is, a tab or a line break included; only a control character is pictured.
 std::string failure_message(const version::ParseFailure& failure) {
     std::string out;
     out.reserve(96);

@@ -27,6 +27,19 @@ text: str = d.parts  # mistake
 SemVer(major="1", minor=2, patch=3)  # mistake
 DotSeparated(parts=[1, 2])  # mistake
 
+# A bare str where a list of texts goes: a str is a sequence of its characters, but these fields
+# refuse it at run time.
+s.rc = "rc1"  # mistake
+s.meta = "x"  # mistake
+d.parts = "1.2"  # mistake
+DotSeparated(parts="1.2.3")  # mistake
+SemVer(major=1, minor=2, patch=3, rc="x")  # mistake
+SemVer(major=1, minor=2, patch=3, meta="build.7")  # mistake
+SemVer(major=1, minor=2, patch=3, rc=None, meta=str(d))  # mistake
+d.parts = o.value  # mistake
+s.rc = b"rc"  # mistake
+d.parts = {"1", "2"}  # mistake
+
 # Wrong constructor shapes.
 SemVer(1, 2, 3)  # mistake
 SemVer("1.2.3", major=1)  # mistake

@@ -4,8 +4,9 @@ Type checkers in their strictest modes accept it with no error, and it runs: the
 check both, so the stubs neither refuse correct code nor describe something the module lacks.
 """
 
+from collections import deque
 from collections.abc import Iterable, Sequence
-from typing import assert_type
+from typing import Literal, assert_type, overload
 
 import vedra
 from vedra import package
@@ -34,6 +35,37 @@ def keyword_forms() -> list[object]:
     dotted = DotSeparated(parts=("2024", "05"))
     other = Other(value="nightly_build")
     return [release, pre, dotted, other]
+
+
+class Identifiers(Sequence[str]):
+    """A sequence of str of the application's own."""
+
+    def __init__(self, *items: str) -> None:
+        self._items = list(items)
+
+    @overload
+    def __getitem__(self, index: int) -> str: ...
+    @overload
+    def __getitem__(self, index: slice) -> Sequence[str]: ...
+    def __getitem__(self, index: int | slice) -> str | Sequence[str]:
+        return self._items[index]
+
+    def __len__(self) -> int:
+        return len(self._items)
+
+
+def list_fields(words: Sequence[str], pairs: dict[str, str]) -> list[object]:
+    # A list field takes any sequence of str: a list, a tuple, a deque, a Sequence[str] of any
+    # kind, a list of str literals, the parts of another value.
+    v = SemVer(major=1, minor=2, patch=3, rc=deque(["a"]), meta=Identifiers("b", "c"))
+    v.rc = words
+    v.meta = list(pairs)
+    literals: list[Literal["x", "y"]] = ["x", "y"]
+    dotted = DotSeparated(parts=literals)
+    dotted.parts = tuple(pairs.values())
+    dotted.parts = DotSeparated("4.5").parts
+    dotted.parts = "6.7".split(".")
+    return [v, dotted, DotSeparated(parts=Identifiers()), SemVer(major=1, minor=0, patch=0, rc=words)]
 
 
 def copies(text: str) -> tuple[Version, SemVer, DotSeparated, Other]:
@@ -97,6 +129,7 @@ def main() -> None:
     ]
     assert sorted([Version("1.0.0"), Version("a_b")], key=sort_key)[0] == Version("a_b")
     assert parts_of(DotSeparated("1.2")) == ["1", "2"]
+    assert [str(v) for v in list_fields(["rc", "1"], {"b": "7"})] == ["1.2.3-rc.1+b", "6.7", "", "1.0.0-rc.1"]
     assert value_of(Other("a")) == "a_x"
     assert refused("1.2.3") is None and "expected integer" in (refused("1.x.3") or "")
     annotated(Version("1.2.3"))

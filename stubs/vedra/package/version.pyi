@@ -11,10 +11,22 @@ operators, but only with instances of the same class: ``==`` with anything else 
 are not hashable, not picklable and not copyable with the ``copy`` module.
 """
 
-from collections.abc import Sequence
-from typing import ClassVar, Self, SupportsIndex, final, overload
+from collections.abc import Iterator
+from typing import ClassVar, Protocol, Self, SupportsIndex, final, overload
 
 __all__ = ["Version", "SemVer", "DotSeparated", "Other"]
+
+class _SequenceNotStr(Protocol):
+    """A sequence of ``str`` that is not a ``str`` itself: a list, a tuple, any ``Sequence[str]``.
+
+    A ``str`` is a sequence of its characters, so ``Sequence[str]`` would take one; its
+    ``__contains__`` accepts only ``str``, which keeps it out of this type.
+    """
+
+    def __getitem__(self, index: int, /) -> str: ...
+    def __contains__(self, value: object, /) -> bool: ...
+    def __len__(self) -> int: ...
+    def __iter__(self) -> Iterator[str]: ...
 
 @final
 class Version:
@@ -74,8 +86,8 @@ class SemVer:
         major: SupportsIndex,
         minor: SupportsIndex,
         patch: SupportsIndex,
-        rc: Sequence[str] | None = None,
-        meta: Sequence[str] | None = None,
+        rc: _SequenceNotStr | None = None,
+        meta: _SequenceNotStr | None = None,
     ) -> Self:
         """Build from fields; ``rc`` and ``meta`` are absent when left out or ``None``.
 
@@ -119,7 +131,7 @@ class SemVer:
         """
 
     @rc.setter
-    def rc(self, new_rc: Sequence[str] | None) -> None: ...
+    def rc(self, new_rc: _SequenceNotStr | None) -> None: ...
     @property
     def meta(self) -> list[str] | None:
         """The build-metadata identifiers after "+", or None when there is no build part.
@@ -130,7 +142,7 @@ class SemVer:
         """
 
     @meta.setter
-    def meta(self, new_meta: Sequence[str] | None) -> None: ...
+    def meta(self, new_meta: _SequenceNotStr | None) -> None: ...
     def __eq__(self, other: object, /) -> bool: ...
     def __ne__(self, other: object, /) -> bool: ...
     def __lt__(self, other: SemVer, /) -> bool: ...
@@ -156,7 +168,7 @@ class DotSeparated:
         """Parse dot-separated text, copy a ``DotSeparated``, or take one out of a ``Version``."""
 
     @overload
-    def __new__(cls, *, parts: Sequence[str]) -> Self:
+    def __new__(cls, *, parts: _SequenceNotStr) -> Self:
         """Build from a sequence of ``str`` (not a ``str`` itself)."""
 
     @property
@@ -168,7 +180,7 @@ class DotSeparated:
         """
 
     @parts.setter
-    def parts(self, new_parts: Sequence[str]) -> None: ...
+    def parts(self, new_parts: _SequenceNotStr) -> None: ...
     def __eq__(self, other: object, /) -> bool: ...
     def __ne__(self, other: object, /) -> bool: ...
     def __lt__(self, other: DotSeparated, /) -> bool: ...
