@@ -12,6 +12,7 @@
    3.13 from the host, 3.14 and 3.15 inside a Debian unstable root), the aarch64 wheels in an arm64
    Debian root under qemu-user emulation; each runs the test suite taken from the sdist, from outside
    any source tree. The typing checkers do not depend on the interpreter: they run with the first wheel.
+   With --bench, the benchmark's quick mode then runs with each x86_64 wheel.
 
 Interpreters 3.11 to 3.13 are taken from the host (pyenv's, or pythonX.Y on PATH); a version the host
 lacks is taken from the unstable root. The aarch64 wheels are compiled against the same headers as the
@@ -237,12 +238,22 @@ def test_wheel(python: Interpreter, wheel: Path, sources: Path, typing: bool, la
                 "--rootdir", sources, sources / "tests"], cwd=elsewhere)
 
 
+def quick_benchmark(python: Interpreter, label: str) -> None:
+    """The benchmark in its quick mode with the installed wheel: checks that it runs."""
+    venv = WORK / f"venv-{label}"
+    python.run([venv / "bin" / "python", "-m", "pip", "--disable-pip-version-check", "-q", "install",
+                "-r", ROOT / "bench" / "requirements.txt"])
+    python.run([venv / "bin" / "python", ROOT / "bench" / "run.py", "--here", "--quick"])
+
+
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=str(ROOT / "dist"), help="where the artefacts go")
     parser.add_argument("--tag", action="append", choices=TAGS, help="only these CPythons")
     parser.add_argument("--arch", action="append", choices=ARCHS, help="only these architectures")
     parser.add_argument("--no-test", action="store_true", help="build and check the wheels only")
+    parser.add_argument("--bench", action="store_true",
+                        help="also run the benchmark in its quick mode with each tested x86_64 wheel")
     args = parser.parse_args()
     tags, archs = args.tag or TAGS, args.arch or ARCHS
 
@@ -291,6 +302,8 @@ def main() -> None:
                 started = time.monotonic()
                 test_wheel(python, wheel, sources, typing=first, label=label)
                 first = False
+                if args.bench and arch == "x86_64":
+                    quick_benchmark(python, label)
                 results.append(f"{wheel.name}: installed and tested on {label} "
                                f"({time.monotonic() - started:.0f} s)")
     print("\n".join([f"{sdist.name}: built and checked", *results]))
