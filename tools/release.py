@@ -38,6 +38,7 @@ import sys
 import tarfile
 import tempfile
 import time
+import zipfile
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -199,6 +200,10 @@ def build_wheel(python: Interpreter, arch: str, sdist: Path, out: Path) -> Path:
     python.run([venv / "bin" / "python", "-m", "pip", "--disable-pip-version-check", "-q", "wheel",
                 "--no-deps", "--wheel-dir", raw, sdist], env=env)
     (wheel,) = raw.glob("vedra-*.whl")
+    extension = f"vedra{env['SETUPTOOLS_EXT_SUFFIX']}"
+    with zipfile.ZipFile(wheel) as archive:
+        if extension not in archive.namelist():
+            sys.exit(f"{wheel.name}: holds no {extension}: {archive.namelist()}")
     plat = f"manylinux_{GLIBC.replace('.', '_')}_{arch}"
     # auditwheel knows the host's policies by name; for another architecture it picks the oldest
     # policy that the wheel satisfies, which the check below holds to glibc 2.17 or older.
