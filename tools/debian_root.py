@@ -17,6 +17,7 @@ from __future__ import annotations
 
 import argparse
 import contextlib
+import fcntl
 import os
 import shlex
 import shutil
@@ -158,6 +159,10 @@ def mounted(root: Root, folders: list[Path] | None = None):
     and the Zig cache) at its own path inside the root; unmounts everything on the way out."""
     if folders is None:
         folders = [ROOT_OF_CHECKOUT, shared_dir(), zig_cache_dir()]
+    # One user of a root at a time: another run waits rather than unmount what this one uses.
+    ROOTS_DIR.mkdir(parents=True, exist_ok=True)
+    lock = open(ROOTS_DIR / f"{root.name}.lock", "w")
+    fcntl.flock(lock, fcntl.LOCK_EX)
     unmount_all(root.path)  # whatever an interrupted run left behind
     try:
         run(["mount", "-t", "proc", "proc", root.path / "proc"])
@@ -174,6 +179,7 @@ def mounted(root: Root, folders: list[Path] | None = None):
         yield root.path
     finally:
         unmount_all(root.path)
+        lock.close()
 
 
 def inside(root: Root, command, cwd: Path | str = "/", env: dict[str, str] | None = None, **kwargs):

@@ -240,7 +240,8 @@ def test_wheel(python: Interpreter, wheel: Path, sources: Path, typing: bool, la
     if not where.startswith(str(venv)):
         sys.exit(f"{label}: the tests would import {where}, not the installed wheel")
     python.run([venv / "bin" / "python", "-m", "pytest", "-q", "-p", "no:cacheprovider",
-                "--rootdir", sources, sources / "tests"], cwd=elsewhere)
+                "--rootdir", sources, sources / "tests"], cwd=elsewhere,
+               env={"VEDRA_SHARED_DIR": str(debian_root.shared_dir())})
 
 
 def quick_benchmark(python: Interpreter, label: str) -> None:
