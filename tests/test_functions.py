@@ -1,6 +1,5 @@
 """The module functions: test_function's line on standard output, and init_tracing once per process."""
 
-import concurrent.futures
 import io
 import sys
 import textwrap
@@ -8,7 +7,7 @@ import textwrap
 import pytest
 
 import vedra
-from support import CHILD_PRELUDE, Outer, run_python
+from support import Outer, run_python
 
 V = vedra.package.version
 Version = V.Version
@@ -385,61 +384,9 @@ def test_fork_while_another_thread_prints(run_child, writer_state):
     assert child.out == [0] * rounds
 
 
-# Each case leaves daemon threads inside test_function when the main thread ends; their writes end
-# while the interpreter exits.
-EXIT_CASES = {
-    # The pipe is drained by a finalizer that runs after the interpreter began to finalize.
-    "write-ends-while-finalizing": """
-        r = stdout_pipe()
-        wait_in_write(start_writer())
-        class Drain:
-            def __init__(self):
-                self.cycle = self
-            def __del__(self, drain=drain, r=r, sleep=time.sleep):
-                drain(r)
-                sleep(0.05)
-        Drain()
-        """,
-    # The write ends during the exit callbacks; the writer waits for the interpreter lock then.
-    "write-ends-in-exit-callback": """
-        import atexit
-        r = stdout_pipe()
-        wait_in_write(start_writer())
-        sys.setswitchinterval(100)
-        atexit.register(drain_holding_lock, r)
-        class Pause:
-            def __init__(self):
-                self.cycle = self
-            def __del__(self, sleep=time.sleep):
-                sleep(0.05)
-        Pause()
-        """,
-    "busy-writers": """
-        os.dup2(os.open(os.devnull, os.O_WRONLY), 1)
-        def write():
-            while True:
-                vedra.test_function(V123)
-        for _ in range(8):
-            threading.Thread(target=write, daemon=True).start()
-        time.sleep(0.02)
-        """,
-}
-
-
-@pytest.mark.parametrize(
-    "case, runs",
-    [("write-ends-while-finalizing", 4), ("write-ends-in-exit-callback", 4), ("busy-writers", 24)],
-)
-def test_exit_with_daemon_threads_printing(case, runs):
-    code = CHILD_PRELUDE + textwrap.dedent(EDGE_PRELUDE) + textwrap.dedent(EXIT_CASES[case])
-    with concurrent.futures.ThreadPoolExecutor(4) as pool:
-        children = list(pool.map(lambda _: run_python(code, timeout=30), range(runs)))
-    assert [(c.returncode, c.stderr.decode(errors="replace")) for c in children] == [(0, "")] * runs
-
-
 def test_exiting_thread_still_prints():
-    # The thread that runs the interpreter's exit prints from exit callbacks that run after the
-    # module's own (registered before the import) and from finalizers.
+    # The thread that runs the interpreter's exit prints from exit callbacks (one registered before
+    # the import) and from finalizers. Other threads at the exit: test_exit.py.
     result = run_python(
         """
         import atexit

@@ -13,17 +13,12 @@
 
 namespace vedra::python {
 
-// The keywords of a call, when it has any: a mapping (a call through `__new__`), or names with
-// their values (a vectorcall). Both have only `str` keys, each once, in the caller's order.
+// The keywords of a call, when it has any: names with their values, as a vectorcall passes them.
+// Every name is a `str`, each once, in the caller's order; names and values belong to the caller
+// for the whole call and never change during it.
 class Keywords {
 public:
     Keywords() noexcept = default;  // no keywords
-    // A dict with at least one entry, all of its keys `str`.
-    [[nodiscard]] static Keywords of_mapping(PyObject* mapping) noexcept {
-        Keywords keywords;
-        keywords.mapping_ = mapping;
-        return keywords;
-    }
     // A tuple of at least one name, and the value of each.
     [[nodiscard]] static Keywords of_names(PyObject* names, PyObject* const* values) noexcept {
         Keywords keywords;
@@ -32,22 +27,20 @@ public:
         return keywords;
     }
 
-    explicit operator bool() const noexcept { return mapping_ != nullptr || names_ != nullptr; }
+    explicit operator bool() const noexcept { return names_ != nullptr; }
 
-    // Looks `name` up. False on an error; otherwise `found` holds the value, or nothing when the
-    // keyword is absent.
-    [[nodiscard]] bool lookup(InternedName& name, OwnedRef& found) const noexcept;
+    // The value of keyword `name` (borrowed), or null when the keyword is absent.
+    [[nodiscard]] PyObject* lookup(const InternedName& name) const noexcept;
 
-    // Walks the keys in order: the first that is none of `names` raises ValueError
+    // Walks the names in order: the first that is none of `names` raises ValueError
     // "'<key>' is an invalid keyword argument for <class_name>()".
     [[nodiscard]] bool only_known(std::span<InternedName> names,
                                   const char* class_name) const noexcept;
 
-    // The first key, borrowed.
-    [[nodiscard]] PyObject* first() const noexcept;
+    // The first name, borrowed.
+    [[nodiscard]] PyObject* first() const noexcept { return PyTuple_GET_ITEM(names_, 0); }
 
 private:
-    PyObject* mapping_ = nullptr;
     PyObject* names_ = nullptr;
     PyObject* const* values_ = nullptr;
 };
@@ -59,9 +52,27 @@ struct Arguments {
     Keywords keywords;
 };
 
-// The arguments of a call through the type's `__new__`. Empty, with TypeError "keywords must be
-// strings", when a key of the mapping is not a `str`: checked before anything reads the mapping.
-[[nodiscard]] std::optional<Arguments> arguments_of(PyObject* args, PyObject* kwargs) noexcept;
+// A call through the type's `__new__` (a tuple and a mapping), turned into the shape of a
+// vectorcall once, before anything reads it. The mapping belongs to the caller and may change
+// while a keyword's value is converted (a conversion runs Python code, which can reach the mapping
+// through the garbage collector); the snapshot holds its own references to the names and values
+// as they were at the call, and every later step reads the snapshot only.
+class CallSnapshot {
+public:
+    // The snapshot of the call; empty, with TypeError "keywords must be strings", when a key of
+    // the mapping is not a `str`: every key is checked before anything else reads it.
+    [[nodiscard]] static std::optional<CallSnapshot> of(PyObject* args, PyObject* kwargs) noexcept;
+
+    // The arguments, valid while the snapshot lives. A mapping without entries counts as no
+    // keywords.
+    [[nodiscard]] Arguments arguments() const noexcept;
+
+private:
+    CallSnapshot() noexcept = default;
+    OwnedRef stack_;  // the positional values, then the value of each name
+    OwnedRef names_;  // the names, or null for none
+    Py_ssize_t positional_ = 0;
+};
 
 // The arguments of a vectorcall. The interpreter has refused keys that are not `str` already
 // (with the same TypeError), when it turned a mapping into names.

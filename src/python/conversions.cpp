@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "python/errors.hpp"
+#include "python/interpreter_lock.hpp"
 #include "python/verbatim.hpp"
 
 namespace vedra::python {
@@ -38,7 +39,7 @@ constexpr Py_ssize_t reserve_limit = 1024;
 }  // namespace
 
 std::optional<std::uint32_t> Conversion<std::uint32_t>::from_python(PyObject* object) noexcept {
-    const long number = PyLong_AsLong(object);
+    const long number = from_interpreter([object] { return PyLong_AsLong(object); });
     if (number == -1 && PyErr_Occurred()) return std::nullopt;
     if (number < 0 ||
         static_cast<unsigned long>(number) > std::numeric_limits<std::uint32_t>::max()) {
@@ -95,18 +96,20 @@ std::optional<version::TextList> texts_of_items(std::span<PyObject* const> items
 // Any other sequence, iterated once; the items are kept until the list is made.
 std::optional<version::TextList> texts_of_iteration(PyObject* object) {
     std::vector<OwnedRef> items;
-    const Py_ssize_t length = PySequence_Size(object);
+    const Py_ssize_t length = from_interpreter([object] { return PySequence_Size(object); });
     if (length >= 0) {
         items.reserve(static_cast<std::size_t>(std::min(length, reserve_limit)));
     } else if (PyErr_Occurred() && !drop_ordinary_error()) {
         return std::nullopt;
     }
 
-    const OwnedRef iterator = OwnedRef::steal(PyObject_GetIter(object));
+    const OwnedRef iterator =
+        OwnedRef::steal(from_interpreter([object] { return PyObject_GetIter(object); }));
     if (!iterator) return std::nullopt;
     GatheredTexts texts;
     while (true) {
-        OwnedRef item = OwnedRef::steal(PyIter_Next(iterator.get()));
+        OwnedRef item =
+            OwnedRef::steal(from_interpreter([&iterator] { return PyIter_Next(iterator.get()); }));
         if (!item) {
             if (PyErr_Occurred()) return std::nullopt;
             break;

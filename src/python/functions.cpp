@@ -91,10 +91,10 @@ PyObject* test_function(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
         {
             InterpreterLockReleased unlocked;
             auto run_signal_handlers = [&]() noexcept {
-                const bool ran = unlocked.with_lock([&]() noexcept {
-                    handler_raised = PyErr_CheckSignals() != 0;
+                unlocked.with_lock([&]() noexcept {
+                    handler_raised = from_interpreter([] { return PyErr_CheckSignals(); }) != 0;
                 });
-                return ran && !handler_raised;
+                return !handler_raised;
             };
             error = io::write_line(line, run_signal_handlers);
         }

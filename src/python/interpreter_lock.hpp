@@ -1,60 +1,71 @@
-// Releasing the interpreter lock around native work that may block, and taking it back safely
-// while the interpreter exits.
+// The ways back into the interpreter, and what happens on them while the interpreter exits.
 //
 // CPython 3.11 to 3.13 end a thread that asks for the interpreter lock after the interpreter has
-// begun to finalize: the request calls pthread_exit, whose forced unwind would cross the module's
-// noexcept frames and abort the process. (3.14 parks such a thread instead.) Asking first whether
-// the interpreter is finalizing (`_Py_IsFinalizing` up to 3.12, `Py_IsFinalizing` from 3.13) does
-// not help a thread that is already waiting for the lock when finalizing begins. Exit callbacks,
-// though, run in every version before the interpreter marks itself finalizing, and with the lock
-// held: the module's exit callback lets the threads already on their way back arrive, then closes
-// the way back to every thread but the exiting one. A thread that finds the way closed parks for
-// the rest of the process's life, much as the interpreter stops its own daemon threads at exit.
-// Exit callbacks run last first, so those registered before the module's import run after its
-// own: another thread that comes back from its native work while they run parks too.
+// begun to finalize: the request calls pthread_exit, whose forced unwind (`abi::__forced_unwind`)
+// climbs the thread's stack. The interpreter's own frames let it pass, and a pure-Python thread
+// simply ends. The module's frames must not: a `noexcept` frame would abort the process, a
+// `catch (...)` would turn the unwind into a fault, and every destructor on the way would touch
+// Python objects without the lock. (3.14 parks such a thread in the lock request instead.)
+//
+// So every call through which the module lets the interpreter run (a user's `__index__`, `__len__`,
+// `__getitem__` or iterator, a signal handler, dropping the last reference to an object, taking
+// the interpreter lock back after native work) goes through `from_interpreter`: should the thread
+// be ended there, it parks for the rest of the process's life right at that call, before any of
+// the module's destructors runs, much as 3.14 does. Nothing is closed at exit, so a thread that
+// comes back before the interpreter finalizes (one started by an exit callback, say) carries on.
+// The slot boundary parks too (slot_boundary.hpp), for a thread ended anywhere else, such as in a
+// finalizer run by a garbage collection.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
+
+#include <cxxabi.h>
 
 #include <type_traits>
 #include <utility>
 
 namespace vedra::python {
 
-// Registers the module's exit callback, once per process. Call it before the first
-// `InterpreterLockReleased`, with the interpreter lock held. False with a Python error set when the
-// callback cannot be registered.
-[[nodiscard]] bool watch_interpreter_exit() noexcept;
+// Parks the calling thread for the rest of the process's life: it blocks every signal (they are
+// left to the threads that still run Python code) and waits. Called where the interpreter ended
+// the thread, inside the handler of the unwind.
+[[noreturn]] void park_ended_thread() noexcept;
+
+// Runs `call`, a call through which the interpreter may run Python code, and gives its result. A
+// thread that the interpreter ends during the call parks there (see above).
+template <class Call>
+    requires std::is_invocable_v<Call&>
+decltype(auto) from_interpreter(Call&& call) noexcept {
+    try {
+        return call();
+    } catch (abi::__forced_unwind&) {
+        park_ended_thread();
+    }
+}
 
 // Releases the interpreter lock for the lifetime of the guard. The lock is taken back in the
-// destructor, so a C++ exception that leaves the scope reaches its handler with the lock held; but
-// once the interpreter exits, a thread other than the exiting one never returns from the
-// destructor (see above).
+// destructor, so a C++ exception that leaves the scope reaches its handler with the lock held.
 class InterpreterLockReleased {
 public:
     InterpreterLockReleased() noexcept : state_(PyEval_SaveThread()) {}
     InterpreterLockReleased(const InterpreterLockReleased&) = delete;
     InterpreterLockReleased& operator=(const InterpreterLockReleased&) = delete;
-    ~InterpreterLockReleased() {
-        if (!take_back()) park_forever();
-    }
+    ~InterpreterLockReleased() { take_back(); }
 
-    // Runs `body` with the interpreter lock held, then releases the lock again. False, and `body`
-    // does not run, when the interpreter is exiting; the guard's destructor then parks the thread.
+    // Runs `body` with the interpreter lock held, then releases the lock again.
     template <class Body>
         requires std::is_nothrow_invocable_v<Body&>
-    [[nodiscard]] bool with_lock(Body&& body) noexcept {
-        if (!take_back()) return false;
+    void with_lock(Body&& body) noexcept {
+        take_back();
         body();
         state_ = PyEval_SaveThread();
-        return true;
     }
 
 private:
-    // Takes the lock back, unless the interpreter is exiting and this is not the exiting thread.
-    [[nodiscard]] bool take_back() noexcept;
-    [[noreturn]] static void park_forever() noexcept;
+    void take_back() noexcept {
+        from_interpreter([this] { PyEval_RestoreThread(state_); });
+    }
 
     PyThreadState* state_;
 };

@@ -3,7 +3,8 @@
 // Every function that the interpreter calls runs its body through `guarded`, so that no C++
 // exception ever crosses into the interpreter. An internal fault becomes the Python exception
 // `InternalFault` (after a notice on standard error), an allocation failure MemoryError, and any
-// other C++ exception an `InternalFault` as well.
+// other C++ exception an `InternalFault` as well. The unwind that ends a thread while the
+// interpreter exits is no exception of the module's: it parks the thread (interpreter_lock.hpp).
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "fault.hpp"
+#include "python/interpreter_lock.hpp"
 
 namespace vedra::python {
 
@@ -48,6 +50,8 @@ template <class Body>
     using Result = std::invoke_result_t<Body>;
     try {
         return std::forward<Body>(body)();
+    } catch (abi::__forced_unwind&) {
+        park_ended_thread();
     } catch (...) {
         raise_active_exception(where);
         return failed_result<Result>();
