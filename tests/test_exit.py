@@ -163,6 +163,10 @@ AT_EXIT_WORK = {
 }
 
 
+@pytest.mark.skipif(
+    sys.version_info[:2] == (3, 12),
+    reason="CPython 3.12 starts no thread from an exit callback (RuntimeError)",
+)
 @pytest.mark.parametrize("work", AT_EXIT_WORK)
 def test_a_thread_started_at_exit_finishes(work):
     code = f"""

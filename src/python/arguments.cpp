@@ -8,13 +8,13 @@ std::optional<CallSnapshot> CallSnapshot::of(PyObject* args, PyObject* kwargs) n
     CallSnapshot snapshot;
     snapshot.positional_ = PyTuple_GET_SIZE(args);
     if (kwargs == nullptr || PyDict_GET_SIZE(kwargs) == 0) {
-        snapshot.stack_ = OwnedRef::borrow(args);
+        snapshot.stack_ = CallerRef::steal(Py_NewRef(args));
         return snapshot;
     }
     // Walking a dict and building tuples run no Python code: the mapping cannot change meanwhile.
     const Py_ssize_t count = PyDict_GET_SIZE(kwargs);
-    snapshot.stack_ = OwnedRef::steal(PyTuple_New(snapshot.positional_ + count));
-    snapshot.names_ = OwnedRef::steal(PyTuple_New(count));
+    snapshot.stack_ = CallerRef::steal(PyTuple_New(snapshot.positional_ + count));
+    snapshot.names_ = CallerRef::steal(PyTuple_New(count));
     if (!snapshot.stack_ || !snapshot.names_) return std::nullopt;
     for (Py_ssize_t i = 0; i < snapshot.positional_; ++i) {
         PyTuple_SET_ITEM(snapshot.stack_.get(), i, Py_NewRef(PyTuple_GET_ITEM(args, i)));

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "python/interpreter_lock.hpp"
 #include "python/once.hpp"
 #include "python/owned.hpp"
 
@@ -69,8 +70,8 @@ public:
 
 private:
     CallSnapshot() noexcept = default;
-    OwnedRef stack_;  // the positional values, then the value of each name
-    OwnedRef names_;  // the names, or null for none
+    CallerRef stack_;  // the positional values, then the value of each name
+    CallerRef names_;  // the names, or null for none
     Py_ssize_t positional_ = 0;
 };
 

@@ -92,7 +92,7 @@ PyObject* test_function(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
             InterpreterLockReleased unlocked;
             auto run_signal_handlers = [&]() noexcept {
                 unlocked.with_lock([&]() noexcept {
-                    handler_raised = from_interpreter([] { return PyErr_CheckSignals(); }) != 0;
+                    handler_raised = vedra_check_signals() != 0;
                 });
                 return !handler_raised;
             };

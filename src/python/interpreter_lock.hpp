@@ -1,48 +1,72 @@
 // The ways back into the interpreter, and what happens on them while the interpreter exits.
 //
 // CPython 3.11 to 3.13 end a thread that asks for the interpreter lock after the interpreter has
-// begun to finalize: the request calls pthread_exit, whose forced unwind (`abi::__forced_unwind`)
-// climbs the thread's stack. The interpreter's own frames let it pass, and a pure-Python thread
-// simply ends. The module's frames must not: a `noexcept` frame would abort the process, a
-// `catch (...)` would turn the unwind into a fault, and every destructor on the way would touch
-// Python objects without the lock. (3.14 parks such a thread in the lock request instead.)
+// begun to finalize: the request calls pthread_exit, whose forced unwind climbs the thread's stack.
+// The interpreter's own frames let it pass, and a pure-Python thread simply ends. The module's
+// frames must not: a `noexcept` frame would abort the process, a `catch (...)` would turn the
+// unwind into a fault, and every destructor on the way would touch Python objects without the
+// lock. (3.14 parks such a thread in the lock request instead.)
 //
-// So every call through which the module lets the interpreter run (a user's `__index__`, `__len__`,
-// `__getitem__` or iterator, a signal handler, dropping the last reference to an object, taking
-// the interpreter lock back after native work) goes through `from_interpreter`: should the thread
-// be ended there, it parks for the rest of the process's life right at that call, before any of
-// the module's destructors runs, much as 3.14 does. Nothing is closed at exit, so a thread that
+// So every call through which the module lets the interpreter run Python code goes through one of
+// the functions below (interpreter_lock.c): a user's `__index__`, `__len__`, `__getitem__` or
+// iterator, a signal handler, dropping the last reference to an object of the caller's (a
+// finalizer), taking the interpreter lock back after native work. Should the interpreter end the
+// thread there, the thread parks for the rest of the process's life right at that call, before
+// the unwind reaches any frame of the module's C++ code. Nothing is closed at exit: a thread that
 // comes back before the interpreter finalizes (one started by an exit callback, say) carries on.
-// The slot boundary parks too (slot_boundary.hpp), for a thread ended anywhere else, such as in a
-// finalizer run by a garbage collection.
+//
+// Calls that run no Python code go straight to the interpreter: reading an `int` (only another
+// object's `__index__` is Python code), a list or a tuple.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
-#include <cxxabi.h>
-
 #include <type_traits>
 #include <utility>
 
+extern "C" {
+// PyLong_AsLong, PySequence_Size, PyObject_GetIter, PyIter_Next, PyErr_CheckSignals,
+// PyEval_RestoreThread, Py_XDECREF and PyErr_Clear, each made where the thread parks if it is
+// ended during the call.
+long vedra_as_long(PyObject* object) noexcept;
+Py_ssize_t vedra_sequence_size(PyObject* object) noexcept;
+PyObject* vedra_get_iter(PyObject* object) noexcept;
+PyObject* vedra_iter_next(PyObject* iterator) noexcept;
+int vedra_check_signals() noexcept;
+void vedra_restore_thread(PyThreadState* state) noexcept;
+void vedra_decref(PyObject* object) noexcept;
+void vedra_clear_error() noexcept;
+// Parks the calling thread for the rest of the process's life.
+[[noreturn]] void vedra_park_thread() noexcept;
+}
+
 namespace vedra::python {
 
-// Parks the calling thread for the rest of the process's life: it blocks every signal (they are
-// left to the threads that still run Python code) and waits. Called where the interpreter ended
-// the thread, inside the handler of the unwind.
-[[noreturn]] void park_ended_thread() noexcept;
-
-// Runs `call`, a call through which the interpreter may run Python code, and gives its result. A
-// thread that the interpreter ends during the call parks there (see above).
-template <class Call>
-    requires std::is_invocable_v<Call&>
-decltype(auto) from_interpreter(Call&& call) noexcept {
-    try {
-        return call();
-    } catch (abi::__forced_unwind&) {
-        park_ended_thread();
+// An owned reference to an object that the caller gave or made (an item, an iterator, a keyword's
+// value), whose last reference may run a finalizer: it is dropped through `vedra_decref`.
+class CallerRef {
+public:
+    CallerRef() noexcept = default;
+    CallerRef(const CallerRef&) = delete;
+    CallerRef& operator=(const CallerRef&) = delete;
+    CallerRef(CallerRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    CallerRef& operator=(CallerRef&& other) noexcept {
+        if (this != &other) vedra_decref(std::exchange(object_, std::exchange(other.object_, nullptr)));
+        return *this;
     }
-}
+    ~CallerRef() { vedra_decref(object_); }
+
+    // Takes over a new reference (null stays null).
+    [[nodiscard]] static CallerRef steal(PyObject* object) noexcept { return CallerRef(object); }
+
+    [[nodiscard]] PyObject* get() const noexcept { return object_; }
+    explicit operator bool() const noexcept { return object_ != nullptr; }
+
+private:
+    explicit CallerRef(PyObject* object) noexcept : object_(object) {}
+    PyObject* object_ = nullptr;
+};
 
 // Releases the interpreter lock for the lifetime of the guard. The lock is taken back in the
 // destructor, so a C++ exception that leaves the scope reaches its handler with the lock held.
@@ -51,22 +75,18 @@ public:
     InterpreterLockReleased() noexcept : state_(PyEval_SaveThread()) {}
     InterpreterLockReleased(const InterpreterLockReleased&) = delete;
     InterpreterLockReleased& operator=(const InterpreterLockReleased&) = delete;
-    ~InterpreterLockReleased() { take_back(); }
+    ~InterpreterLockReleased() { vedra_restore_thread(state_); }
 
     // Runs `body` with the interpreter lock held, then releases the lock again.
     template <class Body>
         requires std::is_nothrow_invocable_v<Body&>
     void with_lock(Body&& body) noexcept {
-        take_back();
+        vedra_restore_thread(state_);
         body();
         state_ = PyEval_SaveThread();
     }
 
 private:
-    void take_back() noexcept {
-        from_interpreter([this] { PyEval_RestoreThread(state_); });
-    }
-
     PyThreadState* state_;
 };
 
