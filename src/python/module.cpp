@@ -136,7 +136,20 @@ bool watch_runtime_end() noexcept {
     return true;
 }
 
+#if PY_VERSION_HEX >= 0x030C0000 && PY_VERSION_HEX < 0x030D0000
+// CPython 3.12 runs the initialisation of a single-phase module in an isolated sub-interpreter and
+// refuses the module only afterwards: the refusal is asked for first, so that such an interpreter
+// neither takes the module nor builds it from its own allocator. (3.13 runs the initialisation in
+// the main interpreter instead, and 3.11 has no isolated sub-interpreters.)
+extern "C" int _PyImport_CheckSubinterpIncompatibleExtensionAllowed(const char* name);
+#endif
+
 PyObject* initialise() {
+#if PY_VERSION_HEX >= 0x030C0000 && PY_VERSION_HEX < 0x030D0000
+    if (_PyImport_CheckSubinterpIncompatibleExtensionAllowed(module_definition.m_name) < 0) {
+        return nullptr;
+    }
+#endif
     if (runtime_finalized.load()) {
         PyErr_SetString(PyExc_ImportError,
                         "vedra cannot be initialised again in this process: the Python runtime "
