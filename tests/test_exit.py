@@ -12,11 +12,13 @@ import pytest
 from support import run_python
 
 # A daemon thread makes one call into the module; the module calls back into Python code, which
-# announces itself and waits, without the interpreter lock, for `holder.release` to be closed. The child
-# runs with a long switch interval: the main thread, waiting for `entered`, gets the interpreter
-# lock only when the other thread lets it go, so once `entered` is set the thread is inside.
+# announces itself and waits, without the interpreter lock, on a pipe: until `holder.release` is
+# closed, or `release_holding_lock()` lets it come back. The child runs with a long switch
+# interval: the main thread, waiting for `entered`, gets the interpreter lock only when the other
+# thread lets it go, so once `entered` is set the thread is inside; and the main thread keeps the
+# lock until it lets it go itself.
 CALLER = """
-import os, sys, threading, time
+import ctypes, os, sys, threading, time
 import vedra
 V = vedra.package.version
 sys.setswitchinterval(1000)
@@ -27,6 +29,12 @@ release_r, release_w = os.pipe()
 sys.modules["holder"] = holder = type(sys)("holder")
 holder.release = open(release_w, "wb", buffering=0)
 del holder
+
+LIBC = ctypes.PyDLL(None)  # calls through it keep the interpreter lock
+
+def release_holding_lock():
+    # Lets the other thread come back without letting the interpreter lock go.
+    LIBC.write(release_w, b".", 1)
 
 def wait_inside():
     entered.set()
@@ -80,6 +88,9 @@ def write():
         pass
     os.set_blocking(1, True)
     sys.modules["holder"].release = open(r, "rb", buffering=0)
+    global release_holding_lock
+    def release_holding_lock():
+        LIBC.read(r, ctypes.create_string_buffer(65536), 65536)
     v = V.Version("1.2.3")
     def call():
         entered.set()
@@ -113,17 +124,20 @@ entered.wait()
 
 # How the main thread ends, once the other thread waits inside.
 ENDINGS = {
-    # Nothing of the program's own runs at the exit.
+    # Nothing of the program's own runs at the exit: the other thread comes back to ask for the
+    # interpreter lock once the interpreter has begun to finalize.
     "exit": "sys.exit()",
-    # A finalizer run by the interpreter's last collection releases the other thread, then lets
-    # the interpreter lock go while that thread comes back.
+    # An exit callback lets the other thread come back, to wait for the interpreter lock; a
+    # finalizer run by the interpreter's last collection, after it began to finalize, lets the
+    # lock go.
     "finalizer": """
+        import atexit
+        atexit.register(release_holding_lock)
         class Finalized:
             def __init__(self):
                 self.cycle = self
-            def __del__(self, release=sys.modules["holder"].release, sleep=time.sleep):
-                release.close()
-                sleep(0.1)
+            def __del__(self, sleep=time.sleep):
+                sleep(0)
         Finalized()
         """,
 }
