@@ -1,60 +1,69 @@
 #include "python/arguments.hpp"
 
 #include <algorithm>
+#include <new>
 
 namespace vedra::python {
 
-std::optional<CallSnapshot> CallSnapshot::of(PyObject* args, PyObject* kwargs) noexcept {
-    CallSnapshot snapshot;
-    snapshot.positional_ = PyTuple_GET_SIZE(args);
-    if (kwargs == nullptr || PyDict_GET_SIZE(kwargs) == 0) {
-        snapshot.stack_ = CallerRef::steal(Py_NewRef(args));
-        return snapshot;
+CallSnapshot::~CallSnapshot() {
+    PyObject** held = items();
+    for (std::size_t i = 0; i < count_; ++i) {
+        drop_caller_ref(held[i]);
+        drop_caller_ref(held[capacity_ + i]);
     }
-    // Walking a dict and building tuples run no Python code: the mapping cannot change meanwhile.
-    const Py_ssize_t count = PyDict_GET_SIZE(kwargs);
-    snapshot.stack_ = CallerRef::steal(PyTuple_New(snapshot.positional_ + count));
-    snapshot.names_ = CallerRef::steal(PyTuple_New(count));
-    if (!snapshot.stack_ || !snapshot.names_) return std::nullopt;
-    for (Py_ssize_t i = 0; i < snapshot.positional_; ++i) {
-        PyTuple_SET_ITEM(snapshot.stack_.get(), i, Py_NewRef(PyTuple_GET_ITEM(args, i)));
+    delete[] heap_;
+}
+
+bool CallSnapshot::take(PyObject* args, PyObject* kwargs) noexcept {
+    args_ = args;
+    if (kwargs == nullptr || PyDict_GET_SIZE(kwargs) == 0) return true;
+    // Walking a dict runs no Python code: the mapping cannot change meanwhile.
+    capacity_ = static_cast<std::size_t>(PyDict_GET_SIZE(kwargs));
+    if (2 * capacity_ > std::size(inline_)) {
+        heap_ = new (std::nothrow) PyObject*[2 * capacity_];
+        if (heap_ == nullptr) {
+            PyErr_NoMemory();
+            return false;
+        }
     }
+    PyObject** held = items();
     Py_ssize_t position = 0;
-    Py_ssize_t i = 0;
     PyObject* key = nullptr;
     PyObject* value = nullptr;
     while (PyDict_Next(kwargs, &position, &key, &value)) {
         if (!PyUnicode_Check(key)) {
             PyErr_SetString(PyExc_TypeError, "keywords must be strings");
-            return std::nullopt;
+            return false;
         }
-        PyTuple_SET_ITEM(snapshot.names_.get(), i, Py_NewRef(key));
-        PyTuple_SET_ITEM(snapshot.stack_.get(), snapshot.positional_ + i, Py_NewRef(value));
-        ++i;
+        held[count_] = Py_NewRef(key);
+        held[capacity_ + count_] = Py_NewRef(value);
+        ++count_;
     }
-    return snapshot;
+    return true;
 }
 
 Arguments CallSnapshot::arguments() const noexcept {
-    PyObject* const* stack = PySequence_Fast_ITEMS(stack_.get());
     Arguments arguments{
-        std::span<PyObject* const>(stack, static_cast<std::size_t>(positional_)), Keywords()};
-    if (names_) arguments.keywords = Keywords::of_names(names_.get(), stack + positional_);
+        std::span<PyObject* const>(PySequence_Fast_ITEMS(args_),
+                                   static_cast<std::size_t>(PyTuple_GET_SIZE(args_))),
+        Keywords()};
+    if (count_ > 0) {
+        PyObject* const* held = items();
+        arguments.keywords =
+            Keywords::of_names(std::span<PyObject* const>(held, count_), held + capacity_);
+    }
     return arguments;
 }
 
 PyObject* Keywords::lookup(const InternedName& name) const noexcept {
-    const Py_ssize_t count = PyTuple_GET_SIZE(names_);
-    for (Py_ssize_t i = 0; i < count; ++i) {
-        if (name.matches(PyTuple_GET_ITEM(names_, i))) return values_[i];
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (name.matches(names_[i])) return values_[i];
     }
     return nullptr;
 }
 
 bool Keywords::only_known(std::span<InternedName> names, const char* class_name) const noexcept {
-    const Py_ssize_t count = PyTuple_GET_SIZE(names_);
-    for (Py_ssize_t i = 0; i < count; ++i) {
-        PyObject* key = PyTuple_GET_ITEM(names_, i);
+    for (PyObject* key : names_) {
         const bool known = std::any_of(names.begin(), names.end(),
                                        [&](const InternedName& name) { return name.matches(key); });
         if (!known) {

@@ -20,15 +20,16 @@ namespace vedra::python {
 class Keywords {
 public:
     Keywords() noexcept = default;  // no keywords
-    // A tuple of at least one name, and the value of each.
-    [[nodiscard]] static Keywords of_names(PyObject* names, PyObject* const* values) noexcept {
+    // At least one name, and the value of each.
+    [[nodiscard]] static Keywords of_names(std::span<PyObject* const> names,
+                                           PyObject* const* values) noexcept {
         Keywords keywords;
         keywords.names_ = names;
         keywords.values_ = values;
         return keywords;
     }
 
-    explicit operator bool() const noexcept { return names_ != nullptr; }
+    explicit operator bool() const noexcept { return !names_.empty(); }
 
     // The value of keyword `name` (borrowed), or null when the keyword is absent.
     [[nodiscard]] PyObject* lookup(const InternedName& name) const noexcept;
@@ -39,10 +40,10 @@ public:
                                   const char* class_name) const noexcept;
 
     // The first name, borrowed.
-    [[nodiscard]] PyObject* first() const noexcept { return PyTuple_GET_ITEM(names_, 0); }
+    [[nodiscard]] PyObject* first() const noexcept { return names_.front(); }
 
 private:
-    PyObject* names_ = nullptr;
+    std::span<PyObject* const> names_;
     PyObject* const* values_ = nullptr;
 };
 
@@ -57,22 +58,35 @@ struct Arguments {
 // vectorcall once, before anything reads it. The mapping belongs to the caller and may change
 // while a keyword's value is converted (a conversion runs Python code, which can reach the mapping
 // through the garbage collector); the snapshot holds its own references to the names and values
-// as they were at the call, and every later step reads the snapshot only.
+// as they were at the call, and every later step reads the snapshot only. The positional values
+// are read from the tuple, which cannot change.
 class CallSnapshot {
 public:
-    // The snapshot of the call; empty, with TypeError "keywords must be strings", when a key of
-    // the mapping is not a `str`: every key is checked before anything else reads it.
-    [[nodiscard]] static std::optional<CallSnapshot> of(PyObject* args, PyObject* kwargs) noexcept;
+    CallSnapshot() noexcept = default;
+    CallSnapshot(const CallSnapshot&) = delete;
+    CallSnapshot& operator=(const CallSnapshot&) = delete;
+    ~CallSnapshot();
+
+    // Takes the snapshot of the call. False, with TypeError "keywords must be strings", when a key
+    // of the mapping is not a `str`: every key is checked before anything else reads it.
+    [[nodiscard]] bool take(PyObject* args, PyObject* kwargs) noexcept;
 
     // The arguments, valid while the snapshot lives. A mapping without entries counts as no
     // keywords.
     [[nodiscard]] Arguments arguments() const noexcept;
 
 private:
-    CallSnapshot() noexcept = default;
-    CallerRef stack_;  // the positional values, then the value of each name
-    CallerRef names_;  // the names, or null for none
-    Py_ssize_t positional_ = 0;
+    // The names, then the value of each: up to eight keywords inline, more on the heap.
+    [[nodiscard]] PyObject** items() noexcept { return heap_ != nullptr ? heap_ : inline_; }
+    [[nodiscard]] PyObject* const* items() const noexcept {
+        return heap_ != nullptr ? heap_ : inline_;
+    }
+
+    PyObject* args_ = nullptr;
+    PyObject* inline_[16];
+    PyObject** heap_ = nullptr;
+    std::size_t capacity_ = 0;  // keywords in the mapping; their values start there
+    std::size_t count_ = 0;     // keywords held
 };
 
 // The arguments of a vectorcall. The interpreter has refused keys that are not `str` already
@@ -82,7 +96,10 @@ private:
     const auto count = static_cast<std::size_t>(PyVectorcall_NARGS(nargsf));
     Arguments arguments{std::span<PyObject* const>(args, count), Keywords()};
     if (kwnames != nullptr && PyTuple_GET_SIZE(kwnames) > 0) {
-        arguments.keywords = Keywords::of_names(kwnames, args + count);
+        arguments.keywords = Keywords::of_names(
+            std::span<PyObject* const>(PySequence_Fast_ITEMS(kwnames),
+                                       static_cast<std::size_t>(PyTuple_GET_SIZE(kwnames))),
+            args + count);
     }
     return arguments;
 }

@@ -214,9 +214,9 @@ template <class Class>
 template <class Class>
 PyObject* new_slot(PyTypeObject* type, PyObject* args, PyObject* kwargs) noexcept {
     return guarded([&]() -> PyObject* {
-        const std::optional<CallSnapshot> call = CallSnapshot::of(args, kwargs);
-        if (!call) return nullptr;
-        return construct<Class>(type, call->arguments());
+        CallSnapshot call;
+        if (!call.take(args, kwargs)) return nullptr;
+        return construct<Class>(type, call.arguments());
     });
 }
 

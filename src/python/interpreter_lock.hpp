@@ -43,8 +43,19 @@ void vedra_clear_error() noexcept;
 
 namespace vedra::python {
 
-// An owned reference to an object that the caller gave or made (an item, an iterator, a keyword's
-// value), whose last reference may run a finalizer: it is dropped through `vedra_decref`.
+// Drops a reference to an object of the caller's (null: nothing). Only the last reference can run
+// a finalizer, so only that one goes through `vedra_decref`.
+inline void drop_caller_ref(PyObject* object) noexcept {
+    if (object == nullptr) return;
+    if (Py_REFCNT(object) > 1) {
+        Py_DECREF(object);
+    } else {
+        vedra_decref(object);
+    }
+}
+
+// An owned reference to an object that the caller gave or made (an item, an iterator), whose last
+// reference may run a finalizer: it is dropped by `drop_caller_ref`.
 class CallerRef {
 public:
     CallerRef() noexcept = default;
@@ -52,10 +63,12 @@ public:
     CallerRef& operator=(const CallerRef&) = delete;
     CallerRef(CallerRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
     CallerRef& operator=(CallerRef&& other) noexcept {
-        if (this != &other) vedra_decref(std::exchange(object_, std::exchange(other.object_, nullptr)));
+        if (this != &other) {
+            drop_caller_ref(std::exchange(object_, std::exchange(other.object_, nullptr)));
+        }
         return *this;
     }
-    ~CallerRef() { vedra_decref(object_); }
+    ~CallerRef() { drop_caller_ref(object_); }
 
     // Takes over a new reference (null stays null).
     [[nodiscard]] static CallerRef steal(PyObject* object) noexcept { return CallerRef(object); }

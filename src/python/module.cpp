@@ -122,17 +122,18 @@ OwnedRef build_tree() noexcept {
 
 // Remembers, once per process, to note the end of this runtime. False with a Python error set when
 // the runtime has no room left for another exit function.
+constinit FirstStored<bool, false> watching_runtime_end;
+
 bool watch_runtime_end() noexcept {
     // Guarded by the interpreter lock: nothing between the test and the store runs Python code.
-    static bool watching = false;
-    if (watching) return true;
+    if (watching_runtime_end.get()) return true;
     if (Py_AtExit(note_runtime_finalized) != 0) {
         PyErr_SetString(PyExc_ImportError,
                         "vedra cannot be initialised: the Python runtime has no room left for "
                         "another exit function");
         return false;
     }
-    watching = true;
+    static_cast<void>(watching_runtime_end.offer(true));
     return true;
 }
 
