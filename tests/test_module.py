@@ -14,7 +14,7 @@ import weakref
 import pytest
 
 import vedra
-from support import DotSeparated, Other, SemVer, Version
+from support import SANITIZER_VARIABLES, DotSeparated, Other, SemVer, Version, run_python
 
 version = vedra.package.version
 
@@ -383,6 +383,7 @@ def embedding_program(tmp_path):
 def test_a_runtime_initialised_again_gets_a_clean_import_error(tmp_path):
     program = embedding_program(tmp_path)
     env = {"PYTHONPATH": os.path.dirname(os.path.abspath(vedra.__file__))}
+    env.update((name, os.environ[name]) for name in SANITIZER_VARIABLES if name in os.environ)
     env["PYTHONHOME"] = sys.base_prefix
     result = subprocess.run([program], env=env, capture_output=True, text=True, timeout=60)
     assert (result.returncode, result.stderr) == (0, "")
@@ -447,13 +448,6 @@ def test_a_subinterpreter_that_imports_first(kind):
         pytest.skip(f"no known outcome on CPython {sys.version_info[0]}.{sys.version_info[1]}")
     if not any(importlib.util.find_spec(name) for name in SUBINTERPRETER_MODULES):
         pytest.skip("this interpreter offers no way to create sub-interpreters")
-    env = {"PYTHONPATH": os.path.dirname(os.path.abspath(vedra.__file__))}
-    result = subprocess.run(
-        [sys.executable, "-c", FIRST_IN_SUBINTERPRETER, kind],
-        env=env,
-        capture_output=True,
-        text=True,
-        timeout=120,
-    )
-    assert (result.returncode, result.stderr) == (0, "")
-    assert result.stdout.splitlines() == expected
+    result = run_python(FIRST_IN_SUBINTERPRETER, args=[kind], timeout=120)
+    assert (result.returncode, result.stderr) == (0, b"")
+    assert result.stdout.decode().splitlines() == expected

@@ -40,6 +40,12 @@ void free_line_lock_in_child() noexcept {
 
 }  // namespace
 
+void abandon_line() noexcept {
+    if (line_depth == 0) return;
+    line_depth = 0;
+    line_mutex.unlock();
+}
+
 std::error_code write_line(std::string_view line, OnInterrupt on_interrupt) {
     const LineLock lock;
     while (!line.empty()) {

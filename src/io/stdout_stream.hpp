@@ -33,4 +33,8 @@ private:
 // have gone out), or std::errc::interrupted when `on_interrupt` gave up.
 [[nodiscard]] std::error_code write_line(std::string_view line, OnInterrupt on_interrupt);
 
+// For a thread that stops for good inside `on_interrupt` and will never finish its line: releases
+// the stream's lock, however deep the thread holds it, so that the other writers go on.
+void abandon_line() noexcept;
+
 }  // namespace vedra::io

@@ -50,6 +50,27 @@ PyObject *vedra_iter_next(PyObject *iterator) {
 
 int vedra_check_signals(void) { PARKED_CALL(int, PyErr_CheckSignals()); }
 
+struct parking {
+    void (*before)(void *);
+    void *argument;
+};
+
+static void park_after(void *parking) {
+    const struct parking *p = parking;
+    p->before(p->argument);
+    vedra_park_thread();
+}
+
+void vedra_restore_thread_or(PyThreadState *state, void (*before_parking)(void *),
+                             void *argument) {
+    struct parking parking;
+    parking.before = before_parking;
+    parking.argument = argument;
+    pthread_cleanup_push(park_after, &parking);
+    PyEval_RestoreThread(state);
+    pthread_cleanup_pop(0);
+}
+
 void vedra_restore_thread(PyThreadState *state) {
     pthread_cleanup_push(park, NULL);
     PyEval_RestoreThread(state);

@@ -35,6 +35,10 @@ PyObject* vedra_get_iter(PyObject* object) noexcept;
 PyObject* vedra_iter_next(PyObject* iterator) noexcept;
 int vedra_check_signals() noexcept;
 void vedra_restore_thread(PyThreadState* state) noexcept;
+// PyEval_RestoreThread, where a thread that is ended during the call first runs
+// `before_parking(argument)`, then parks.
+void vedra_restore_thread_or(PyThreadState* state, void (*before_parking)(void*),
+                             void* argument) noexcept;
 void vedra_decref(PyObject* object) noexcept;
 void vedra_clear_error() noexcept;
 // Parks the calling thread for the rest of the process's life.
@@ -90,11 +94,13 @@ public:
     InterpreterLockReleased& operator=(const InterpreterLockReleased&) = delete;
     ~InterpreterLockReleased() { vedra_restore_thread(state_); }
 
-    // Runs `body` with the interpreter lock held, then releases the lock again.
+    // Runs `body` with the interpreter lock held, then releases the lock again. Should the
+    // interpreter end the thread on its way back, `before_parking(argument)` runs before it parks:
+    // it gives up what the thread holds that others may wait for.
     template <class Body>
         requires std::is_nothrow_invocable_v<Body&>
-    void with_lock(Body&& body) noexcept {
-        vedra_restore_thread(state_);
+    void with_lock(Body&& body, void (*before_parking)(void*), void* argument) noexcept {
+        vedra_restore_thread_or(state_, before_parking, argument);
         body();
         state_ = PyEval_SaveThread();
     }
