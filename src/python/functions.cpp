@@ -58,7 +58,7 @@ OwnedRef bind_version(PyObject* args, PyObject* kwargs) noexcept {
 // A writer that the interpreter ends while it takes the lock back to run the signal handlers
 // holds the stream's lock: it gives it up before it parks, so that the exiting thread can still
 // print.
-extern "C" void abandon_line(void*) noexcept { io::abandon_line(); }
+void give_up_the_line(void*) noexcept { io::abandon_line(); }
 
 // test_function(version): writes "Got version: " and the version's text as one line on the
 // process's standard output (file descriptor 1, not sys.stdout).
@@ -98,7 +98,7 @@ PyObject* test_function(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
             auto run_signal_handlers = [&]() noexcept {
                 unlocked.with_lock(
                     [&]() noexcept { handler_raised = vedra_check_signals() != 0; },
-                    abandon_line, nullptr);
+                    give_up_the_line, nullptr);
                 return !handler_raised;
             };
             error = io::write_line(line, run_signal_handlers);
