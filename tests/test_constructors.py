@@ -363,6 +363,46 @@ def test_a_keyword_that_is_not_a_str_is_refused(run_child):
     result = run_child(code, prelude=f"CASES = {NON_STR_KEYS!r}\n")
     assert result.out == [["TypeError", "keywords must be strings"]] * len(NON_STR_KEYS)
 
+# The keyword mapping that `__new__` receives belongs to the caller, and a conversion's Python code
+# can reach it (here through the garbage collector) and change it: the construction works on the
+# keywords as they were at the call. Each change is made by `major`'s `__index__`, before the other
+# keywords are read.
+MAPPING_CHANGES = {
+    "bytes-key": "d[b'major'] = 0",
+    "int-key": "d[5] = 0",
+    "cleared": "d.clear()",
+    "values-replaced": "d['patch'] = 'x'; d['rc'] = None; d['meta'] = 5",
+    "unknown-added": "d['bogus'] = 1",
+    "keys-removed": "del d['minor'], d['rc']",
+}
+
+
+def test_keyword_mapping_changed_during_conversion(run_child):
+    # A key that is not a `str` once was read as one (a crash): so in a child process.
+    code = """
+        import gc
+        class Changes:
+            def __init__(self, change):
+                self.change = change
+            def __index__(self):
+                for d in gc.get_referrers(self):
+                    if isinstance(d, dict) and "major" in d:
+                        exec(self.change, {"d": d})
+                return 7
+        for change in CHANGES:
+            try:
+                # The lists are referenced by the mapping alone.
+                made = V.SemVer.__new__(V.SemVer, major=Changes(change), minor=1, patch=2,
+                                        rc=["rc" + str(1)], meta=["m" + str(2)])
+            except BaseException as error:
+                out.append([type(error).__name__, str(error)])
+            else:
+                out.append(repr(made))
+    """
+    result = run_child(code, prelude=f"CHANGES = {list(MAPPING_CHANGES.values())!r}\n")
+    assert result.out == [repr(SemVer("7.1.2-rc1+m2"))] * len(MAPPING_CHANGES)
+
+
 # --- the internal fault of several positional arguments --------------------------------------
 
 

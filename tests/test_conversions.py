@@ -257,6 +257,39 @@ def test_a_failing_length(path, error, dropped):
         assert caught.value is error
 
 
+class Changing:
+    """A sequence whose reads change it: `__getitem__` runs `change(items, index)` first. Its
+    length is only what `len()` said when it was asked."""
+
+    def __init__(self, items, change):
+        self.items = list(items)
+        self.change = change
+
+    def __len__(self):
+        return len(self.items)
+
+    def __getitem__(self, index):
+        self.change(self.items, index)
+        return self.items[index]
+
+
+# Sequences that change while the conversion reads them; each gives what list() gives.
+CHANGING = {
+    "grows": lambda: Changing(["p0"], lambda items, i: len(items) < 5 and items.append(f"p{i + 1}")),
+    "shrinks": lambda: Changing(["p0", "p1", "p2", "p3"], lambda items, i: items.pop()),
+    "emptied": lambda: Changing(["p0", "p1"], lambda items, i: i == 1 and items.clear()),
+    # Each text is made afresh and replaced at once: only the conversion keeps it alive.
+    "replaced": lambda: Changing(["p0", "p1", "p2"], lambda items, i: items.__setitem__(
+        i, "".join(["q", str(i)]))),
+}
+
+
+@pytest.mark.parametrize("path", LIST_PATHS)
+@pytest.mark.parametrize("change", CHANGING)
+def test_a_sequence_that_changes_while_it_is_read(path, change):
+    assert LIST_PATHS[path](CHANGING[change]()) == list(CHANGING[change]())
+
+
 # --- the setter protocol ----------------------------------------------------------------------------
 
 PROPERTIES = {

@@ -1,6 +1,5 @@
 """The module functions: test_function's line on standard output, and init_tracing once per process."""
 
-import concurrent.futures
 import io
 import sys
 import textwrap
@@ -8,7 +7,7 @@ import textwrap
 import pytest
 
 import vedra
-from support import CHILD_PRELUDE, Outer, run_python
+from support import Outer, run_python
 
 V = vedra.package.version
 Version = V.Version
@@ -152,15 +151,19 @@ def test_argument_must_be_a_version(arg, name, by_keyword, capfd):
 # --- test_function at the edges of the process: failed writes, threads, signals, fork, exit ----
 
 # Runs before the code of these checks: `stdout_pipe()` makes descriptor 1 a full pipe and gives
-# its read end, `fill()` fills it again, `drain(r)` empties it; `start_writer()` starts a daemon
-# thread that calls test_function, and `wait_in_write(thread)` waits until it blocks in its write;
-# `interrupt_when_blocked(signum)` sends a signal to the main thread once it blocks in its write.
-# `drain_holding_lock(r)` empties the pipe without letting other threads run (with a long switch
-# interval), so a writer that was blocked on it ends up waiting for the interpreter lock.
+# its read end, `fill()` fills it again, `drain(r)` empties it.
+#
+# `call_inside(call)` makes the call in the calling thread once another thread can know that it
+# runs inside test_function: it sets `entered` just before, and the switch interval is long, so a
+# thread waiting for `entered` gets the interpreter lock only when the caller lets it go, which it
+# does first inside test_function, around its write. `read_exactly(r, n, holding_lock)` reads n
+# bytes from the pipe, blocking; with `holding_lock` it keeps the interpreter lock meanwhile.
 EDGE_PRELUDE = """
-import ctypes, signal, threading, time
+import ctypes, signal, threading
+sys.setswitchinterval(1000)
 V123 = V.Version("1.2.3")
 LINE = b"Got version: 1.2.3\\n"
+entered = threading.Event()
 
 def stdout_pipe():
     r, w = os.pipe()
@@ -188,35 +191,24 @@ def drain(r):
     except BlockingIOError:
         return data
 
-def start_writer():
-    thread = threading.Thread(target=vedra.test_function, args=(V123,), daemon=True)
-    thread.start()
-    return thread
-
-def wait_in_write(thread):
-    for _ in range(5000):
-        with open(f"/proc/self/task/{thread.native_id}/wchan") as f:
-            if "pipe_write" in f.read():
-                return
-        time.sleep(0.001)
-    raise AssertionError("the writer never blocked")
-
-def interrupt_when_blocked(signum):
-    # Sends `signum` to the main thread once it blocks in its write.
-    main = threading.main_thread()
-    def send():
-        wait_in_write(main)
-        signal.pthread_kill(main.ident, signum)
-    threading.Thread(target=send, daemon=True).start()
+def call_inside(call, *args):
+    entered.set()
+    return call(*args)
 
 LIBC = ctypes.PyDLL(None)  # calls through it keep the interpreter lock
 
-def drain_holding_lock(r):
-    buffer = ctypes.create_string_buffer(1 << 20)
-    LIBC.read(r, buffer, len(buffer))
-    deadline = time.monotonic() + 0.05  # time for the writer to finish and ask for the lock
-    while time.monotonic() < deadline:
-        pass
+def read_exactly(r, count, holding_lock=False):
+    os.set_blocking(r, True)
+    data = b""
+    while len(data) < count:
+        if holding_lock:
+            buffer = ctypes.create_string_buffer(count - len(data))
+            got = LIBC.read(r, buffer, len(buffer))
+            data += buffer.raw[:got]
+        else:
+            data += os.read(r, count - len(data))
+    os.set_blocking(r, False)
+    return data
 """
 
 
@@ -276,21 +268,39 @@ def test_lines_of_threads_do_not_mix(run_child):
     assert child.out == [[["a", 1], ["b", 1], ["c", 1], ["d", 1]], 40]
 
 
-# A signal interrupts test_function blocked on a full pipe; the case's handler (None: Python's own
-# handler) runs. `out` holds what the handler recorded, how the call ended, and what reached the
-# pipe after the bytes that filled it.
+# A signal interrupts test_function blocked on a full pipe; the case's handler runs (`handle`
+# calls it; None: Python's own handler for the signal). Another thread sends the signal, again and
+# again, until the handler has run as often as the case asks (`handled`): a signal that comes
+# before the write has begun to block only marks the handler to run, and the next one interrupts
+# the write; any signal after the last run asked for is dropped. `out` holds what the handler
+# recorded, how the call ended, and what reached the pipe after the bytes that filled it.
 SIGNAL_CALL = """
 r = stdout_pipe()
-if handler is not None:
-    signal.signal(signum, handler)
-interrupt_when_blocked(signum)
+handled = threading.Semaphore(0)
+runs = []
+def handle(signum, frame):
+    if len(runs) == RUNS:
+        return
+    runs.append(signum)
+    handled.release()
+    (handler or signal.default_int_handler)(signum, frame)
+signal.signal(signum, handle)
+def interrupt():
+    entered.wait()
+    for _ in range(RUNS):
+        while True:
+            signal.pthread_kill(threading.main_thread().ident, signum)
+            if handled.acquire(timeout=0.01):
+                break
+threading.Thread(target=interrupt, daemon=True).start()
 try:
-    out.append(vedra.test_function(V123))
+    out.append(call_inside(vedra.test_function, V123))
 except BaseException as e:
     out.append(type(e).__name__)
 out.append(drain(r).decode().lstrip("x"))
 """
 
+# signal, handler, how many times it runs, what `out` holds
 SIGNAL_CASES = {
     "handler-raises": (
         "SIGALRM",
@@ -300,20 +310,20 @@ SIGNAL_CASES = {
         def handler(signum, frame):
             raise Alarm
         """,
+        1,
         ["Alarm", ""],
     ),
-    "keyboard-interrupt": ("SIGINT", "handler = None", ["KeyboardInterrupt", ""]),
-    # The first handler lets the write go on; the second makes room, and the line goes out whole.
+    "keyboard-interrupt": ("SIGINT", "handler = None", 1, ["KeyboardInterrupt", ""]),
+    # The first run lets the write go on; the second makes room, and the line goes out whole.
     "handler-returns": (
         "SIGALRM",
         """
         def handler(signum, frame):
             out.append("handler")
-            if out.count("handler") == 1:
-                interrupt_when_blocked(signum)
-            else:
+            if out.count("handler") == 2:
                 drain(r)
         """,
+        2,
         ["handler", "handler", None, "Got version: 1.2.3\n"],
     ),
     # A handler may print a line itself: it goes out before the interrupted one.
@@ -324,6 +334,7 @@ SIGNAL_CASES = {
             drain(r)
             vedra.test_function(V.Version("2"))
         """,
+        1,
         [None, "Got version: 2\nGot version: 1.2.3\n"],
     ),
 }
@@ -331,8 +342,8 @@ SIGNAL_CASES = {
 
 @pytest.mark.parametrize("case", SIGNAL_CASES)
 def test_signal_handlers_run_while_the_write_blocks(run_child, case):
-    signal_name, handler, expected = SIGNAL_CASES[case]
-    code = f"signum = signal.{signal_name}\n" + textwrap.dedent(handler) + SIGNAL_CALL
+    signal_name, handler, runs, expected = SIGNAL_CASES[case]
+    code = f"signum = signal.{signal_name}\nRUNS = {runs}\n" + textwrap.dedent(handler) + SIGNAL_CALL
     child = run_child(code, prelude=EDGE_PRELUDE, timeout=20)
     assert child.out == expected
 
@@ -351,95 +362,44 @@ def fork_and_print():
     return os.waitstatus_to_exitcode(os.waitpid(pid, 0)[1])
 """
 
+# Another thread prints a line far longer than the pipe holds; the fork comes while it
+# - holds the stream's lock: its first byte has arrived, and it writes the rest;
+# - has written the line and comes back for the interpreter lock, which this thread holds.
+WRITER_STATES = {
+    "blocked-in-write": "read_exactly(r, 1)",
+    "waiting-for-interpreter": "read_exactly(r, len(LONG_LINE), holding_lock=True)",
+}
 
-@pytest.mark.parametrize(
-    "writer_state",
-    [
-        # The writer holds the stream's lock.
-        "wait_in_write(writer)",
-        # The writer has written its line and waits for the interpreter lock; the child then must
-        # not wait for it at its own exit.
-        "wait_in_write(writer); drain_holding_lock(r)",
-    ],
-    ids=["blocked-in-write", "waiting-for-interpreter"],
-)
+
+@pytest.mark.parametrize("writer_state", WRITER_STATES)
 def test_fork_while_another_thread_prints(run_child, writer_state):
     rounds = 5
     child = run_child(
         f"""
         import warnings
         warnings.simplefilter("ignore", DeprecationWarning)  # fork() with threads running
-        sys.setswitchinterval(100)  # this thread keeps the interpreter lock until it waits
         r = stdout_pipe()
+        drain(r)
+        LONG = V.Version("a" * 200_000)
+        LONG_LINE = b"Got version: " + b"a" * 200_000 + b"\\n"
         for _ in range({rounds}):
-            fill()
-            writer = start_writer()
-            {writer_state}
+            writer = threading.Thread(target=vedra.test_function, args=(LONG,), daemon=True)
+            writer.start()
+            received = {WRITER_STATES[writer_state]}
             out.append(fork_and_print())
-            drain(r)
+            received += read_exactly(r, len(LONG_LINE) - len(received))
             writer.join()
+            out.append(received == LONG_LINE)
         """,
         prelude=EDGE_PRELUDE + FORK_AND_PRINT,
         timeout=30,
     )
-    assert child.out == [0] * rounds
-
-
-# Each case leaves daemon threads inside test_function when the main thread ends; their writes end
-# while the interpreter exits.
-EXIT_CASES = {
-    # The pipe is drained by a finalizer that runs after the interpreter began to finalize.
-    "write-ends-while-finalizing": """
-        r = stdout_pipe()
-        wait_in_write(start_writer())
-        class Drain:
-            def __init__(self):
-                self.cycle = self
-            def __del__(self, drain=drain, r=r, sleep=time.sleep):
-                drain(r)
-                sleep(0.05)
-        Drain()
-        """,
-    # The write ends during the exit callbacks; the writer waits for the interpreter lock then.
-    "write-ends-in-exit-callback": """
-        import atexit
-        r = stdout_pipe()
-        wait_in_write(start_writer())
-        sys.setswitchinterval(100)
-        atexit.register(drain_holding_lock, r)
-        class Pause:
-            def __init__(self):
-                self.cycle = self
-            def __del__(self, sleep=time.sleep):
-                sleep(0.05)
-        Pause()
-        """,
-    "busy-writers": """
-        os.dup2(os.open(os.devnull, os.O_WRONLY), 1)
-        def write():
-            while True:
-                vedra.test_function(V123)
-        for _ in range(8):
-            threading.Thread(target=write, daemon=True).start()
-        time.sleep(0.02)
-        """,
-}
-
-
-@pytest.mark.parametrize(
-    "case, runs",
-    [("write-ends-while-finalizing", 4), ("write-ends-in-exit-callback", 4), ("busy-writers", 24)],
-)
-def test_exit_with_daemon_threads_printing(case, runs):
-    code = CHILD_PRELUDE + textwrap.dedent(EDGE_PRELUDE) + textwrap.dedent(EXIT_CASES[case])
-    with concurrent.futures.ThreadPoolExecutor(4) as pool:
-        children = list(pool.map(lambda _: run_python(code, timeout=30), range(runs)))
-    assert [(c.returncode, c.stderr.decode(errors="replace")) for c in children] == [(0, "")] * runs
+    assert child.out == [0, True] * rounds
 
 
 def test_exiting_thread_still_prints():
-    # The thread that runs the interpreter's exit prints from exit callbacks that run after the
-    # module's own (registered before the import) and from finalizers.
+    # The thread that runs the interpreter's exit prints from exit callbacks (one registered before
+    # the import) and from finalizers. Other threads at the exit: test_exit.py.
     result = run_python(
         """
         import atexit

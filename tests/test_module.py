@@ -2,6 +2,7 @@
 
 import copy
 import importlib
+import importlib.util
 import os
 import pickle
 import subprocess
@@ -13,7 +14,7 @@ import weakref
 import pytest
 
 import vedra
-from support import DotSeparated, Other, SemVer, Version
+from support import SANITIZER_VARIABLES, DotSeparated, Other, SemVer, Version, run_python
 
 version = vedra.package.version
 
@@ -320,3 +321,133 @@ def test_second_interpreter_is_refused():
     assert lines[1] == "first: 1.2.3 4.5.6"
     assert lines[2] == "first: report ╭─[ vedra::package::version::semver::SemVer:1:3 ]"
     assert lines[3] == "first: same module True"
+
+
+# --- a runtime initialised again in the same process -------------------------------------------
+
+# An application that embeds the interpreter and runs it three times over in one process, importing
+# the module in each runtime. Each round prints one line.
+EMBEDDING_PROGRAM = r"""
+#include <Python.h>
+#include <stdio.h>
+
+static const char *round_script =
+    "try:\n"
+    "    import vedra\n"
+    "    print(vedra.package.version.SemVer(major=1, minor=2, patch=3), flush=True)\n"
+    "except BaseException as error:\n"
+    "    print(type(error).__name__, '|', error, flush=True)\n";
+
+int main(void) {
+    for (int round = 0; round < 3; ++round) {
+        Py_Initialize();
+        if (PyRun_SimpleString(round_script) != 0) return 2;
+        if (Py_FinalizeEx() != 0) return 3;
+    }
+    return 0;
+}
+"""
+
+
+def embedding_program(tmp_path):
+    """Builds EMBEDDING_PROGRAM with this interpreter's `pythonX.Y-config --embed` flags; skips
+    when there is no such tool or no C compiler."""
+    import shlex
+    import shutil
+    import sysconfig
+
+    config = os.path.join(
+        sysconfig.get_config_var("BINDIR") or "", f"python{sysconfig.get_python_version()}-config"
+    )
+    compiler = shlex.split(sysconfig.get_config_var("CC") or "cc")
+    if not os.access(config, os.X_OK):
+        pytest.skip(f"no {os.path.basename(config)} beside the interpreter")
+    if shutil.which(compiler[0]) is None:
+        pytest.skip(f"no C compiler ({compiler[0]})")
+    flags = subprocess.run(
+        [config, "--embed", "--cflags", "--ldflags"], capture_output=True, text=True, check=True
+    ).stdout.split()
+    source = tmp_path / "embed.c"
+    source.write_text(EMBEDDING_PROGRAM)
+    program = tmp_path / "embed"
+    # The library directory also at run time, for an interpreter whose flags give no rpath.
+    libdir = sysconfig.get_config_var("LIBDIR")
+    subprocess.run(
+        [*compiler, str(source), "-o", str(program), *flags, f"-Wl,-rpath,{libdir}"],
+        capture_output=True,
+        check=True,
+    )
+    return program
+
+
+def test_a_runtime_initialised_again_gets_a_clean_import_error(tmp_path):
+    program = embedding_program(tmp_path)
+    env = {"PYTHONPATH": os.path.dirname(os.path.abspath(vedra.__file__))}
+    env.update((name, os.environ[name]) for name in SANITIZER_VARIABLES if name in os.environ)
+    env["PYTHONHOME"] = sys.base_prefix
+    result = subprocess.run([program], env=env, capture_output=True, text=True, timeout=60)
+    assert (result.returncode, result.stderr) == (0, "")
+    refusal = (
+        "ImportError | vedra cannot be initialised again in this process: the Python runtime "
+        "that first imported it has been finalized, and the module's objects belonged to it"
+    )
+    assert result.stdout.splitlines() == ["1.2.3", refusal, refusal]
+
+
+# --- a sub-interpreter that imports the module first ----------------------------------------------
+
+FIRST_IN_SUBINTERPRETER = textwrap.dedent(
+    '''
+    import sys
+    try:
+        import _interpreters as interpreters
+        create = {"legacy": lambda: interpreters.create("legacy"), "isolated": interpreters.create}
+        run = interpreters.exec
+    except ImportError:
+        import _xxsubinterpreters as interpreters
+        create = {"legacy": lambda: interpreters.create(isolated=False),
+                  "isolated": lambda: interpreters.create(isolated=True)}
+        run = interpreters.run_string
+    CODE = """if True:
+        try:
+            import vedra
+            print(WHO, "imported", vedra.package.version.SemVer("1.2.3"), flush=True)
+        except BaseException as error:
+            print(WHO, type(error).__name__, "|", error, flush=True)
+    """
+    interpreter = create[sys.argv[1]]()
+    run(interpreter, CODE.replace("WHO", "'sub'"))
+    exec(CODE.replace("WHO", "'main'"))
+    '''
+)
+
+OWNED_ELSEWHERE = (
+    "ImportError | vedra does not support sub-interpreters: sub-interpreters are not supported, "
+    "and the module already belongs to another interpreter of this process"
+)
+REFUSED_BY_CPYTHON = "ImportError | module vedra does not support loading in subinterpreters"
+
+# What each kind of sub-interpreter, importing the module before the main interpreter, and then
+# the main interpreter get, by CPython version. 3.13 runs a single-phase module's initialisation
+# in the main interpreter first, for any sub-interpreter: the main interpreter takes the module
+# there, and the sub-interpreter's own initialisation that follows is refused.
+FIRST_IN_SUBINTERPRETER_OUTCOMES = {
+    ((3, 11), "legacy"): ["sub imported 1.2.3", f"main {OWNED_ELSEWHERE}"],
+    ((3, 11), "isolated"): ["sub imported 1.2.3", f"main {OWNED_ELSEWHERE}"],
+    ((3, 12), "legacy"): ["sub imported 1.2.3", f"main {OWNED_ELSEWHERE}"],
+    ((3, 12), "isolated"): [f"sub {REFUSED_BY_CPYTHON}", "main imported 1.2.3"],
+    ((3, 13), "legacy"): [f"sub {OWNED_ELSEWHERE}", "main imported 1.2.3"],
+    ((3, 13), "isolated"): [f"sub {REFUSED_BY_CPYTHON}", "main imported 1.2.3"],
+}
+
+
+@pytest.mark.parametrize("kind", ["legacy", "isolated"])
+def test_a_subinterpreter_that_imports_first(kind):
+    expected = FIRST_IN_SUBINTERPRETER_OUTCOMES.get((sys.version_info[:2], kind))
+    if expected is None:
+        pytest.skip(f"no known outcome on CPython {sys.version_info[0]}.{sys.version_info[1]}")
+    if not any(importlib.util.find_spec(name) for name in SUBINTERPRETER_MODULES):
+        pytest.skip("this interpreter offers no way to create sub-interpreters")
+    result = run_python(FIRST_IN_SUBINTERPRETER, args=[kind], timeout=120)
+    assert (result.returncode, result.stderr) == (0, b"")
+    assert result.stdout.decode().splitlines() == expected

@@ -25,6 +25,12 @@ void free_line_lock_in_child() noexcept {
 
 }  // namespace
 
+void abandon_line() noexcept {
+    if (line_depth == 0) return;
+    line_depth = 0;
+    line_mutex.unlock();
+}
+
 LineLock::LineLock() {
     if (line_depth == 0) line_mutex.lock();
     ++line_depth;

@@ -53,4 +53,8 @@ template <class OnInterrupt>
     return write_all(STDOUT_FILENO, line, on_interrupt);
 }
 
+// For a thread that stops for good inside `on_interrupt` and will never finish its line: releases
+// the stream's lock, however deep the thread holds it, so that the other writers go on.
+void abandon_line() noexcept;
+
 }  // namespace vedra::io

@@ -1,83 +1,78 @@
 #include "python/arguments.hpp"
 
 #include <algorithm>
+#include <new>
 
 namespace vedra::python {
 
-std::optional<Arguments> arguments_of(PyObject* args, PyObject* kwargs) noexcept {
-    Arguments arguments;
-    arguments.positional = std::span<PyObject* const>(
-        PySequence_Fast_ITEMS(args), static_cast<std::size_t>(PyTuple_GET_SIZE(args)));
-    if (kwargs != nullptr && PyDict_GET_SIZE(kwargs) > 0) {
-        if (!PyArg_ValidateKeywordArguments(kwargs)) return std::nullopt;
-        arguments.keywords = Keywords::of_mapping(kwargs);
+CallSnapshot::~CallSnapshot() {
+    PyObject** held = items();
+    for (std::size_t i = 0; i < count_; ++i) {
+        drop_caller_ref(held[i]);
+        drop_caller_ref(held[capacity_ + i]);
     }
-    return arguments;
+    delete[] heap_;
 }
 
-bool Keywords::lookup(InternedName& name, OwnedRef& found) const noexcept {
-    PyObject* key = name.object();
-    if (key == nullptr) return false;
-    if (names_ != nullptr) {
-        // The values belong to the caller for the whole call: borrowed is enough.
-        const Py_ssize_t count = PyTuple_GET_SIZE(names_);
-        for (Py_ssize_t i = 0; i < count; ++i) {
-            if (name.matches(PyTuple_GET_ITEM(names_, i))) {
-                found = OwnedRef::borrow(values_[i]);
-                return true;
-            }
+bool CallSnapshot::take(PyObject* args, PyObject* kwargs) noexcept {
+    args_ = args;
+    if (kwargs == nullptr || PyDict_GET_SIZE(kwargs) == 0) return true;
+    // Walking a dict runs no Python code: the mapping cannot change meanwhile.
+    capacity_ = static_cast<std::size_t>(PyDict_GET_SIZE(kwargs));
+    if (2 * capacity_ > std::size(inline_)) {
+        heap_ = new (std::nothrow) PyObject*[2 * capacity_];
+        if (heap_ == nullptr) {
+            PyErr_NoMemory();
+            return false;
         }
-        found.reset();
-        return true;
     }
-    // Keep a reference of our own: converting the value may run code that changes the mapping.
-    found = OwnedRef::borrow(PyDict_GetItemWithError(mapping_, key));
-    return found || !PyErr_Occurred();
-}
-
-namespace {
-
-[[nodiscard]] bool known(PyObject* key, std::span<InternedName> names) noexcept {
-    return std::any_of(names.begin(), names.end(),
-                       [&](const InternedName& name) { return name.matches(key); });
-}
-
-void refuse_unknown(PyObject* key, const char* class_name) noexcept {
-    PyErr_Format(PyExc_ValueError, "'%U' is an invalid keyword argument for %s()", key, class_name);
-}
-
-}  // namespace
-
-bool Keywords::only_known(std::span<InternedName> names, const char* class_name) const noexcept {
-    if (names_ != nullptr) {
-        const Py_ssize_t count = PyTuple_GET_SIZE(names_);
-        for (Py_ssize_t i = 0; i < count; ++i) {
-            PyObject* key = PyTuple_GET_ITEM(names_, i);
-            if (!known(key, names)) {
-                refuse_unknown(key, class_name);
-                return false;
-            }
-        }
-        return true;
-    }
+    PyObject** held = items();
     Py_ssize_t position = 0;
     PyObject* key = nullptr;
     PyObject* value = nullptr;
-    while (PyDict_Next(mapping_, &position, &key, &value)) {
-        if (!known(key, names)) {
-            refuse_unknown(key, class_name);
+    while (PyDict_Next(kwargs, &position, &key, &value)) {
+        if (!PyUnicode_Check(key)) {
+            PyErr_SetString(PyExc_TypeError, "keywords must be strings");
             return false;
         }
+        held[count_] = Py_NewRef(key);
+        held[capacity_ + count_] = Py_NewRef(value);
+        ++count_;
     }
     return true;
 }
 
-PyObject* Keywords::first() const noexcept {
-    if (names_ != nullptr) return PyTuple_GET_ITEM(names_, 0);
-    Py_ssize_t position = 0;
-    PyObject* key = nullptr;
-    PyObject* value = nullptr;
-    return PyDict_Next(mapping_, &position, &key, &value) ? key : nullptr;
+Arguments CallSnapshot::arguments() const noexcept {
+    Arguments arguments{
+        std::span<PyObject* const>(PySequence_Fast_ITEMS(args_),
+                                   static_cast<std::size_t>(PyTuple_GET_SIZE(args_))),
+        Keywords()};
+    if (count_ > 0) {
+        PyObject* const* held = items();
+        arguments.keywords =
+            Keywords::of_names(std::span<PyObject* const>(held, count_), held + capacity_);
+    }
+    return arguments;
+}
+
+PyObject* Keywords::lookup(const InternedName& name) const noexcept {
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (name.matches(names_[i])) return values_[i];
+    }
+    return nullptr;
+}
+
+bool Keywords::only_known(std::span<InternedName> names, const char* class_name) const noexcept {
+    for (PyObject* key : names_) {
+        const bool known = std::any_of(names.begin(), names.end(),
+                                       [&](const InternedName& name) { return name.matches(key); });
+        if (!known) {
+            PyErr_Format(PyExc_ValueError, "'%U' is an invalid keyword argument for %s()", key,
+                         class_name);
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace vedra::python

@@ -8,47 +8,42 @@
 #include <optional>
 #include <span>
 
+#include "python/interpreter_lock.hpp"
 #include "python/once.hpp"
 #include "python/owned.hpp"
 
 namespace vedra::python {
 
-// The keywords of a call, when it has any: a mapping (a call through `__new__`), or names with
-// their values (a vectorcall). Both have only `str` keys, each once, in the caller's order.
+// The keywords of a call, when it has any: names with their values, as a vectorcall passes them.
+// Every name is a `str`, each once, in the caller's order; names and values belong to the caller
+// for the whole call and never change during it.
 class Keywords {
 public:
     Keywords() noexcept = default;  // no keywords
-    // A dict with at least one entry, all of its keys `str`.
-    [[nodiscard]] static Keywords of_mapping(PyObject* mapping) noexcept {
-        Keywords keywords;
-        keywords.mapping_ = mapping;
-        return keywords;
-    }
-    // A tuple of at least one name, and the value of each.
-    [[nodiscard]] static Keywords of_names(PyObject* names, PyObject* const* values) noexcept {
+    // At least one name, and the value of each.
+    [[nodiscard]] static Keywords of_names(std::span<PyObject* const> names,
+                                           PyObject* const* values) noexcept {
         Keywords keywords;
         keywords.names_ = names;
         keywords.values_ = values;
         return keywords;
     }
 
-    explicit operator bool() const noexcept { return mapping_ != nullptr || names_ != nullptr; }
+    explicit operator bool() const noexcept { return !names_.empty(); }
 
-    // Looks `name` up. False on an error; otherwise `found` holds the value, or nothing when the
-    // keyword is absent.
-    [[nodiscard]] bool lookup(InternedName& name, OwnedRef& found) const noexcept;
+    // The value of keyword `name` (borrowed), or null when the keyword is absent.
+    [[nodiscard]] PyObject* lookup(const InternedName& name) const noexcept;
 
-    // Walks the keys in order: the first that is none of `names` raises ValueError
+    // Walks the names in order: the first that is none of `names` raises ValueError
     // "'<key>' is an invalid keyword argument for <class_name>()".
     [[nodiscard]] bool only_known(std::span<InternedName> names,
                                   const char* class_name) const noexcept;
 
-    // The first key, borrowed.
-    [[nodiscard]] PyObject* first() const noexcept;
+    // The first name, borrowed.
+    [[nodiscard]] PyObject* first() const noexcept { return names_.front(); }
 
 private:
-    PyObject* mapping_ = nullptr;
-    PyObject* names_ = nullptr;
+    std::span<PyObject* const> names_;
     PyObject* const* values_ = nullptr;
 };
 
@@ -59,9 +54,40 @@ struct Arguments {
     Keywords keywords;
 };
 
-// The arguments of a call through the type's `__new__`. Empty, with TypeError "keywords must be
-// strings", when a key of the mapping is not a `str`: checked before anything reads the mapping.
-[[nodiscard]] std::optional<Arguments> arguments_of(PyObject* args, PyObject* kwargs) noexcept;
+// A call through the type's `__new__` (a tuple and a mapping), turned into the shape of a
+// vectorcall once, before anything reads it. The mapping belongs to the caller and may change
+// while a keyword's value is converted (a conversion runs Python code, which can reach the mapping
+// through the garbage collector); the snapshot holds its own references to the names and values
+// as they were at the call, and every later step reads the snapshot only. The positional values
+// are read from the tuple, which cannot change.
+class CallSnapshot {
+public:
+    CallSnapshot() noexcept = default;
+    CallSnapshot(const CallSnapshot&) = delete;
+    CallSnapshot& operator=(const CallSnapshot&) = delete;
+    ~CallSnapshot();
+
+    // Takes the snapshot of the call. False, with TypeError "keywords must be strings", when a key
+    // of the mapping is not a `str`: every key is checked before anything else reads it.
+    [[nodiscard]] bool take(PyObject* args, PyObject* kwargs) noexcept;
+
+    // The arguments, valid while the snapshot lives. A mapping without entries counts as no
+    // keywords.
+    [[nodiscard]] Arguments arguments() const noexcept;
+
+private:
+    // The names, then the value of each: up to eight keywords inline, more on the heap.
+    [[nodiscard]] PyObject** items() noexcept { return heap_ != nullptr ? heap_ : inline_; }
+    [[nodiscard]] PyObject* const* items() const noexcept {
+        return heap_ != nullptr ? heap_ : inline_;
+    }
+
+    PyObject* args_ = nullptr;
+    PyObject* inline_[16];
+    PyObject** heap_ = nullptr;
+    std::size_t capacity_ = 0;  // keywords in the mapping; their values start there
+    std::size_t count_ = 0;     // keywords held
+};
 
 // The arguments of a vectorcall. The interpreter has refused keys that are not `str` already
 // (with the same TypeError), when it turned a mapping into names.
@@ -70,7 +96,10 @@ struct Arguments {
     const auto count = static_cast<std::size_t>(PyVectorcall_NARGS(nargsf));
     Arguments arguments{std::span<PyObject* const>(args, count), Keywords()};
     if (kwnames != nullptr && PyTuple_GET_SIZE(kwnames) > 0) {
-        arguments.keywords = Keywords::of_names(kwnames, args + count);
+        arguments.keywords = Keywords::of_names(
+            std::span<PyObject* const>(PySequence_Fast_ITEMS(kwnames),
+                                       static_cast<std::size_t>(PyTuple_GET_SIZE(kwnames))),
+            args + count);
     }
     return arguments;
 }

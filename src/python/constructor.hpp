@@ -27,7 +27,9 @@
 //
 // A call of the class reaches these rules through its vectorcall entry (`vectorcall_slot`), which
 // takes the arguments as the interpreter holds them; `Class.__new__(Class, ...)` and
-// `type.__call__(Class, ...)` reach them through `new_slot`, with a tuple and a mapping.
+// `type.__call__(Class, ...)` reach them through `new_slot`, with a tuple and a mapping, which it
+// turns into the same shape once, a snapshot of the call (arguments.hpp). So the rules read one
+// shape of keywords, fixed for the whole call whatever the conversions' Python code does.
 //
 // Functions here return null (or an empty optional) with a Python error set on a refusal; they
 // may also throw (an internal fault, an allocation failure), which `guarded` turns into a Python
@@ -81,10 +83,11 @@ constinit std::array<InternedName, field_count<Class>> keyword_names =
 template <auto Member>
 [[nodiscard]] bool read_keyword(const Keywords& keywords, const Field<Member>& field,
                                 InternedName& name, typename Field<Member>::Owner& value) {
-    OwnedRef found;
-    if (!keywords.lookup(name, found)) return false;
-    if (!found) return keyword_absent(field.absent, field.name);
-    auto converted = Conversion<typename Field<Member>::Type>::from_python(found.get());
+    // The name is interned at its first use, so that a lookup mostly compares identities.
+    if (name.object() == nullptr) return false;
+    PyObject* found = keywords.lookup(name);
+    if (found == nullptr) return keyword_absent(field.absent, field.name);
+    auto converted = Conversion<typename Field<Member>::Type>::from_python(found);
     if (!converted) return false;
     value.*Member = std::move(*converted);
     return true;
@@ -211,9 +214,9 @@ template <class Class>
 template <class Class>
 PyObject* new_slot(PyTypeObject* type, PyObject* args, PyObject* kwargs) noexcept {
     return guarded([&]() -> PyObject* {
-        const std::optional<Arguments> arguments = arguments_of(args, kwargs);
-        if (!arguments) return nullptr;
-        return construct<Class>(type, *arguments);
+        CallSnapshot call;
+        if (!call.take(args, kwargs)) return nullptr;
+        return construct<Class>(type, call.arguments());
     });
 }
 

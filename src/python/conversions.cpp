@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "python/errors.hpp"
+#include "python/interpreter_lock.hpp"
 #include "python/verbatim.hpp"
 
 namespace vedra::python {
@@ -31,14 +32,15 @@ constexpr Py_ssize_t reserve_limit = 1024;
 // the result; anything else, such as KeyboardInterrupt or SystemExit, must reach the caller.
 [[nodiscard]] bool drop_ordinary_error() noexcept {
     if (!PyErr_ExceptionMatches(PyExc_Exception)) return false;
-    PyErr_Clear();
+    vedra_clear_error();  // the error is the caller's object
     return true;
 }
 
 }  // namespace
 
 std::optional<std::uint32_t> Conversion<std::uint32_t>::from_python(PyObject* object) noexcept {
-    const long number = PyLong_AsLong(object);
+    // Only another object's `__index__` runs Python code.
+    const long number = PyLong_Check(object) ? PyLong_AsLong(object) : vedra_as_long(object);
     if (number == -1 && PyErr_Occurred()) return std::nullopt;
     if (number < 0 ||
         static_cast<unsigned long>(number) > std::numeric_limits<std::uint32_t>::max()) {
@@ -92,21 +94,22 @@ std::optional<version::TextList> texts_of_items(std::span<PyObject* const> items
     return texts.list();
 }
 
-// Any other sequence, iterated once; the items are kept until the list is made.
+// Any other sequence, iterated once; the items are kept until the list is made. Each step may
+// run the caller's Python code (interpreter_lock.hpp).
 std::optional<version::TextList> texts_of_iteration(PyObject* object) {
-    std::vector<OwnedRef> items;
-    const Py_ssize_t length = PySequence_Size(object);
+    std::vector<CallerRef> items;
+    const Py_ssize_t length = vedra_sequence_size(object);
     if (length >= 0) {
         items.reserve(static_cast<std::size_t>(std::min(length, reserve_limit)));
     } else if (PyErr_Occurred() && !drop_ordinary_error()) {
         return std::nullopt;
     }
 
-    const OwnedRef iterator = OwnedRef::steal(PyObject_GetIter(object));
+    const CallerRef iterator = CallerRef::steal(vedra_get_iter(object));
     if (!iterator) return std::nullopt;
     GatheredTexts texts;
     while (true) {
-        OwnedRef item = OwnedRef::steal(PyIter_Next(iterator.get()));
+        CallerRef item = CallerRef::steal(vedra_iter_next(iterator.get()));
         if (!item) {
             if (PyErr_Occurred()) return std::nullopt;
             break;

@@ -55,6 +55,11 @@ OwnedRef bind_version(PyObject* args, PyObject* kwargs) noexcept {
     return version;
 }
 
+// A writer that the interpreter ends while it takes the lock back to run the signal handlers
+// holds the stream's lock: it gives it up before it parks, so that the exiting thread can still
+// print.
+void give_up_the_line(void*) noexcept { io::abandon_line(); }
+
 // test_function(version): writes "Got version: " and the version's text as one line on the
 // process's standard output (file descriptor 1, not sys.stdout).
 PyObject* test_function(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
@@ -91,10 +96,10 @@ PyObject* test_function(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
         {
             InterpreterLockReleased unlocked;
             auto run_signal_handlers = [&]() noexcept {
-                const bool ran = unlocked.with_lock([&]() noexcept {
-                    handler_raised = PyErr_CheckSignals() != 0;
-                });
-                return ran && !handler_raised;
+                unlocked.with_lock(
+                    [&]() noexcept { handler_raised = vedra_check_signals() != 0; },
+                    give_up_the_line, nullptr);
+                return !handler_raised;
             };
             error = io::write_line(line, run_signal_handlers);
         }

@@ -1,17 +1,22 @@
-// Releasing the interpreter lock around native work that may block, and taking it back safely
-// while the interpreter exits.
+// The ways back into the interpreter, and what happens on them while the interpreter exits.
 //
 // CPython 3.11 to 3.13 end a thread that asks for the interpreter lock after the interpreter has
-// begun to finalize: the request calls pthread_exit, whose forced unwind would cross the module's
-// noexcept frames and abort the process. (3.14 parks such a thread instead.) Asking first whether
-// the interpreter is finalizing (`_Py_IsFinalizing` up to 3.12, `Py_IsFinalizing` from 3.13) does
-// not help a thread that is already waiting for the lock when finalizing begins. Exit callbacks,
-// though, run in every version before the interpreter marks itself finalizing, and with the lock
-// held: the module's exit callback lets the threads already on their way back arrive, then closes
-// the way back to every thread but the exiting one. A thread that finds the way closed parks for
-// the rest of the process's life, much as the interpreter stops its own daemon threads at exit.
-// Exit callbacks run last first, so those registered before the module's import run after its
-// own: another thread that comes back from its native work while they run parks too.
+// begun to finalize: the request calls pthread_exit, whose forced unwind climbs the thread's stack.
+// The interpreter's own frames let it pass, and a pure-Python thread simply ends. The module's
+// frames must not: a `noexcept` frame would abort the process, a `catch (...)` would turn the
+// unwind into a fault, and every destructor on the way would touch Python objects without the
+// lock. (3.14 parks such a thread in the lock request instead.)
+//
+// So every call through which the module lets the interpreter run Python code goes through one of
+// the functions below (interpreter_lock.c): a user's `__index__`, `__len__`, `__getitem__` or
+// iterator, a signal handler, dropping the last reference to an object of the caller's (a
+// finalizer), taking the interpreter lock back after native work. Should the interpreter end the
+// thread there, the thread parks for the rest of the process's life right at that call, before
+// the unwind reaches any frame of the module's C++ code. Nothing is closed at exit: a thread that
+// comes back before the interpreter finalizes (one started by an exit callback, say) carries on.
+//
+// Calls that run no Python code go straight to the interpreter: reading an `int` (only another
+// object's `__index__` is Python code), a list or a tuple.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -20,42 +25,87 @@
 #include <type_traits>
 #include <utility>
 
+extern "C" {
+// PyLong_AsLong, PySequence_Size, PyObject_GetIter, PyIter_Next, PyErr_CheckSignals,
+// PyEval_RestoreThread, Py_XDECREF and PyErr_Clear, each made where the thread parks if it is
+// ended during the call.
+long vedra_as_long(PyObject* object) noexcept;
+Py_ssize_t vedra_sequence_size(PyObject* object) noexcept;
+PyObject* vedra_get_iter(PyObject* object) noexcept;
+PyObject* vedra_iter_next(PyObject* iterator) noexcept;
+int vedra_check_signals() noexcept;
+void vedra_restore_thread(PyThreadState* state) noexcept;
+// PyEval_RestoreThread, where a thread that is ended during the call first runs
+// `before_parking(argument)`, then parks.
+void vedra_restore_thread_or(PyThreadState* state, void (*before_parking)(void*),
+                             void* argument) noexcept;
+void vedra_decref(PyObject* object) noexcept;
+void vedra_clear_error() noexcept;
+// Parks the calling thread for the rest of the process's life.
+[[noreturn]] void vedra_park_thread() noexcept;
+}
+
 namespace vedra::python {
 
-// Registers the module's exit callback, once per process. Call it before the first
-// `InterpreterLockReleased`, with the interpreter lock held. False with a Python error set when the
-// callback cannot be registered.
-[[nodiscard]] bool watch_interpreter_exit() noexcept;
+// Drops a reference to an object of the caller's (null: nothing). Only the last reference can run
+// a finalizer, so only that one goes through `vedra_decref`.
+inline void drop_caller_ref(PyObject* object) noexcept {
+    if (object == nullptr) return;
+    if (Py_REFCNT(object) > 1) {
+        Py_DECREF(object);
+    } else {
+        vedra_decref(object);
+    }
+}
+
+// An owned reference to an object that the caller gave or made (an item, an iterator), whose last
+// reference may run a finalizer: it is dropped by `drop_caller_ref`.
+class CallerRef {
+public:
+    CallerRef() noexcept = default;
+    CallerRef(const CallerRef&) = delete;
+    CallerRef& operator=(const CallerRef&) = delete;
+    CallerRef(CallerRef&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    CallerRef& operator=(CallerRef&& other) noexcept {
+        if (this != &other) {
+            drop_caller_ref(std::exchange(object_, std::exchange(other.object_, nullptr)));
+        }
+        return *this;
+    }
+    ~CallerRef() { drop_caller_ref(object_); }
+
+    // Takes over a new reference (null stays null).
+    [[nodiscard]] static CallerRef steal(PyObject* object) noexcept { return CallerRef(object); }
+
+    [[nodiscard]] PyObject* get() const noexcept { return object_; }
+    explicit operator bool() const noexcept { return object_ != nullptr; }
+
+private:
+    explicit CallerRef(PyObject* object) noexcept : object_(object) {}
+    PyObject* object_ = nullptr;
+};
 
 // Releases the interpreter lock for the lifetime of the guard. The lock is taken back in the
-// destructor, so a C++ exception that leaves the scope reaches its handler with the lock held; but
-// once the interpreter exits, a thread other than the exiting one never returns from the
-// destructor (see above).
+// destructor, so a C++ exception that leaves the scope reaches its handler with the lock held.
 class InterpreterLockReleased {
 public:
     InterpreterLockReleased() noexcept : state_(PyEval_SaveThread()) {}
     InterpreterLockReleased(const InterpreterLockReleased&) = delete;
     InterpreterLockReleased& operator=(const InterpreterLockReleased&) = delete;
-    ~InterpreterLockReleased() {
-        if (!take_back()) park_forever();
-    }
+    ~InterpreterLockReleased() { vedra_restore_thread(state_); }
 
-    // Runs `body` with the interpreter lock held, then releases the lock again. False, and `body`
-    // does not run, when the interpreter is exiting; the guard's destructor then parks the thread.
+    // Runs `body` with the interpreter lock held, then releases the lock again. Should the
+    // interpreter end the thread on its way back, `before_parking(argument)` runs before it parks:
+    // it gives up what the thread holds that others may wait for.
     template <class Body>
         requires std::is_nothrow_invocable_v<Body&>
-    [[nodiscard]] bool with_lock(Body&& body) noexcept {
-        if (!take_back()) return false;
+    void with_lock(Body&& body, void (*before_parking)(void*), void* argument) noexcept {
+        vedra_restore_thread_or(state_, before_parking, argument);
         body();
         state_ = PyEval_SaveThread();
-        return true;
     }
 
 private:
-    // Takes the lock back, unless the interpreter is exiting and this is not the exiting thread.
-    [[nodiscard]] bool take_back() noexcept;
-    [[noreturn]] static void park_forever() noexcept;
-
     PyThreadState* state_;
 };
 

@@ -7,14 +7,10 @@
 // The submodules are plain module objects reachable only as attributes of their parent; they are
 // not entered in sys.modules.
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 
 #include "python/classes.hpp"
 #include "python/functions.hpp"
-#include "python/interpreter_lock.hpp"
 #include "python/once.hpp"
 #include "python/owned.hpp"
 #include "python/slot_boundary.hpp"
@@ -39,18 +35,19 @@ PyModuleDef module_definition = {
 // The interpreter that initialised the module first; -1 until then. Set once, never changed.
 constinit FirstStored<std::int64_t, -1> owning_interpreter;
 
-// The finished top module, filled once per process and kept for its life. Unlike what once.hpp
-// makes, the tree is built by one thread only: `filling` is set while it builds, and the others
-// wait for it without holding the interpreter lock, then take its module. The mutex is never
-// held while waiting for the interpreter lock, so taking it with that lock held is safe.
-struct ModuleCell {
-    std::atomic<PyObject*> module{nullptr};
-    std::mutex mutex;
-    std::condition_variable filled;
-    bool filling = false;
-    std::thread::id filler;
-};
-ModuleCell cell;
+// The finished top module, kept for the life of the process. The import system runs one import
+// of the module at a time; should two builds meet all the same (a finalizer that imports the
+// module while it is built), the first tree stored wins and the other is dropped: both hold the
+// same class objects, which are made once per process as well.
+constinit ObjectCell module_cell;
+
+// Set at the end of the finalization of the runtime that imported the module (Py_AtExit). The
+// module's objects, and every object the module keeps for the life of the process (its classes,
+// names, exception class), belong to that runtime: a runtime initialised later in the same process
+// cannot use them.
+constinit std::atomic<bool> runtime_finalized{false};
+
+void note_runtime_finalized() noexcept { runtime_finalized.store(true); }
 
 constinit InternedName all_name{"__all__"};
 
@@ -123,60 +120,44 @@ OwnedRef build_tree() noexcept {
     return top;
 }
 
-// Marks the cell as being filled by this thread; on the way out, whatever happened, marks it free
-// again and wakes the threads that wait for it.
-class FillingGuard {
-public:
-    explicit FillingGuard(std::unique_lock<std::mutex>& lock) : lock_(lock) {
-        cell.filling = true;
-        cell.filler = std::this_thread::get_id();
-        lock_.unlock();
-    }
-    FillingGuard(const FillingGuard&) = delete;
-    FillingGuard& operator=(const FillingGuard&) = delete;
-    ~FillingGuard() {
-        lock_.lock();
-        cell.filling = false;
-        cell.filler = std::thread::id();
-        lock_.unlock();
-        cell.filled.notify_all();
-    }
+// Remembers, once per process, to note the end of this runtime. False with a Python error set when
+// the runtime has no room left for another exit function.
+constinit FirstStored<bool, false> watching_runtime_end;
 
-private:
-    std::unique_lock<std::mutex>& lock_;
-};
-
-// Fills the cell once per process (or waits for the thread that fills it) and returns a new
-// reference to the module. A failed filling leaves the cell empty, so a later import can retry.
-PyObject* module_from_cell() {
-    std::unique_lock lock(cell.mutex);
-    while (cell.filling) {
-        if (cell.filler == std::this_thread::get_id()) {
-            PyErr_SetString(PyExc_ImportError,
-                            "vedra is imported again while this thread is initialising it");
-            return nullptr;
-        }
-        lock.unlock();
-        {
-            const InterpreterLockReleased unlocked;
-            std::unique_lock wait_lock(cell.mutex);
-            cell.filled.wait(wait_lock, [] { return !cell.filling; });
-            // `wait_lock` is released before the interpreter lock is taken back.
-        }
-        lock.lock();
+bool watch_runtime_end() noexcept {
+    // Guarded by the interpreter lock: nothing between the test and the store runs Python code.
+    if (watching_runtime_end.get()) return true;
+    if (Py_AtExit(note_runtime_finalized) != 0) {
+        PyErr_SetString(PyExc_ImportError,
+                        "vedra cannot be initialised: the Python runtime has no room left for "
+                        "another exit function");
+        return false;
     }
-    if (PyObject* module = cell.module.load(std::memory_order_acquire)) return Py_NewRef(module);
-
-    {
-        const FillingGuard filling(lock);
-        OwnedRef module = build_tree();
-        if (!module) return nullptr;
-        cell.module.store(module.release(), std::memory_order_release);  // the cell's reference
-    }
-    return Py_NewRef(cell.module.load(std::memory_order_acquire));
+    static_cast<void>(watching_runtime_end.offer(true));
+    return true;
 }
 
+#if PY_VERSION_HEX >= 0x030C0000 && PY_VERSION_HEX < 0x030D0000
+// CPython 3.12 runs the initialisation of a single-phase module in an isolated sub-interpreter and
+// refuses the module only afterwards: the refusal is asked for first, so that such an interpreter
+// neither takes the module nor builds it from its own allocator. (3.13 runs the initialisation in
+// the main interpreter instead, and 3.11 has no isolated sub-interpreters.)
+extern "C" int _PyImport_CheckSubinterpIncompatibleExtensionAllowed(const char* name);
+#endif
+
 PyObject* initialise() {
+#if PY_VERSION_HEX >= 0x030C0000 && PY_VERSION_HEX < 0x030D0000
+    if (_PyImport_CheckSubinterpIncompatibleExtensionAllowed(module_definition.m_name) < 0) {
+        return nullptr;
+    }
+#endif
+    if (runtime_finalized.load()) {
+        PyErr_SetString(PyExc_ImportError,
+                        "vedra cannot be initialised again in this process: the Python runtime "
+                        "that first imported it has been finalized, and the module's objects "
+                        "belonged to it");
+        return nullptr;
+    }
     const std::int64_t interpreter = PyInterpreterState_GetID(PyInterpreterState_Get());
     if (interpreter == -1) {
         if (!PyErr_Occurred()) {
@@ -191,9 +172,9 @@ PyObject* initialise() {
                         "this process");
         return nullptr;
     }
-    if (!watch_interpreter_exit()) return nullptr;
-    if (PyObject* module = cell.module.load(std::memory_order_acquire)) return Py_NewRef(module);
-    return module_from_cell();
+    if (!watch_runtime_end()) return nullptr;
+    PyObject* module = module_cell.get_or_make(build_tree);
+    return module != nullptr ? Py_NewRef(module) : nullptr;
 }
 
 }  // namespace

@@ -12,8 +12,9 @@
 // returns: calling an object, converting or iterating one, comparing or hashing a key, dropping a
 // reference (a finalizer) and creating a tracked object (a garbage collection, with finalizers).
 // Hence two rules: holds on a value never span such a call (hold.hpp), and what is made once per
-// process is made first and then published, the first one stored winning (once.hpp); only the
-// module tree is built by one thread while the others wait for it (module.cpp).
+// process is made first and then published, the first one stored winning (once.hpp), the module
+// tree included. What such a call does to a thread while the interpreter exits:
+// interpreter_lock.hpp.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN

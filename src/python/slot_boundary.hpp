@@ -4,6 +4,11 @@
 // exception ever crosses into the interpreter. An internal fault becomes the Python exception
 // `InternalFault` (after a notice on standard error), an allocation failure MemoryError, and any
 // other C++ exception an `InternalFault` as well.
+//
+// The unwind that ends a thread while the interpreter exits is no exception of the module's. It
+// is stopped where the module called into the interpreter (interpreter_lock.hpp); should it come
+// from elsewhere (a finalizer run by a garbage collection in the middle of a slot), the boundary
+// parks the thread too, where the C++ runtime lets it recognise the unwind (libstdc++).
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -14,6 +19,11 @@
 #include <utility>
 
 #include "fault.hpp"
+#include "python/interpreter_lock.hpp"
+
+#if defined(__GLIBCXX__)
+#include <cxxabi.h>
+#endif
 
 namespace vedra::python {
 
@@ -48,6 +58,10 @@ template <class Body>
     using Result = std::invoke_result_t<Body>;
     try {
         return std::forward<Body>(body)();
+#if defined(__GLIBCXX__)
+    } catch (abi::__forced_unwind&) {
+        vedra_park_thread();
+#endif
     } catch (...) {
         raise_active_exception(where);
         return failed_result<Result>();

@@ -1,0 +1,90 @@
+/* The calls through which the module lets the interpreter run Python code, each made inside a
+ * region where a thread that the interpreter ends is parked (interpreter_lock.hpp).
+ *
+ * Written in C and compiled without exceptions, so that pthread_cleanup_push is glibc's setjmp
+ * form: the stop function of the forced unwind jumps back into the function below that made the
+ * call as soon as the unwind reaches it, before any frame of the module's C++ code, whatever C++
+ * runtime and unwinder built those. The cleanup handler then parks the thread for the rest of the
+ * process's life, as CPython 3.14 does itself in the lock request; signals are left to the threads
+ * that still run Python code. Each function makes the one call itself: a frame of another language
+ * between the call and the region would be unwound first. */
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+void vedra_park_thread(void) {
+    sigset_t all;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, NULL);
+    for (;;) pause();
+}
+
+static void park(void *unused) {
+    (void)unused;
+    vedra_park_thread();
+}
+
+/* `result` is only read on the way out of a call that returned: a thread that is jumped back to
+ * never returns. */
+#define PARKED_CALL(type, call)              \
+    type result;                             \
+    pthread_cleanup_push(park, NULL);        \
+    result = (call);                         \
+    pthread_cleanup_pop(0);                  \
+    return result
+
+long vedra_as_long(PyObject *object) { PARKED_CALL(long, PyLong_AsLong(object)); }
+
+Py_ssize_t vedra_sequence_size(PyObject *object) {
+    PARKED_CALL(Py_ssize_t, PySequence_Size(object));
+}
+
+PyObject *vedra_get_iter(PyObject *object) { PARKED_CALL(PyObject *, PyObject_GetIter(object)); }
+
+PyObject *vedra_iter_next(PyObject *iterator) {
+    PARKED_CALL(PyObject *, PyIter_Next(iterator));
+}
+
+int vedra_check_signals(void) { PARKED_CALL(int, PyErr_CheckSignals()); }
+
+struct parking {
+    void (*before)(void *);
+    void *argument;
+};
+
+static void park_after(void *parking) {
+    const struct parking *p = parking;
+    p->before(p->argument);
+    vedra_park_thread();
+}
+
+void vedra_restore_thread_or(PyThreadState *state, void (*before_parking)(void *),
+                             void *argument) {
+    struct parking parking;
+    parking.before = before_parking;
+    parking.argument = argument;
+    pthread_cleanup_push(park_after, &parking);
+    PyEval_RestoreThread(state);
+    pthread_cleanup_pop(0);
+}
+
+void vedra_restore_thread(PyThreadState *state) {
+    pthread_cleanup_push(park, NULL);
+    PyEval_RestoreThread(state);
+    pthread_cleanup_pop(0);
+}
+
+void vedra_decref(PyObject *object) {
+    pthread_cleanup_push(park, NULL);
+    Py_XDECREF(object);
+    pthread_cleanup_pop(0);
+}
+
+void vedra_clear_error(void) {
+    pthread_cleanup_push(park, NULL);
+    PyErr_Clear();
+    pthread_cleanup_pop(0);
+}
