@@ -418,6 +418,7 @@ FIRST_IN_SUBINTERPRETER = textwrap.dedent(
     interpreter = create[sys.argv[1]]()
     run(interpreter, CODE.replace("WHO", "'sub'"))
     exec(CODE.replace("WHO", "'main'"))
+    interpreters.destroy(interpreter)
     '''
 )
 
@@ -428,9 +429,9 @@ OWNED_ELSEWHERE = (
 REFUSED_BY_CPYTHON = "ImportError | module vedra does not support loading in subinterpreters"
 
 # What each kind of sub-interpreter, importing the module before the main interpreter, and then
-# the main interpreter get, by CPython version. 3.13 runs a single-phase module's initialisation
-# in the main interpreter first, for any sub-interpreter: the main interpreter takes the module
-# there, and the sub-interpreter's own initialisation that follows is refused.
+# the main interpreter get, by CPython version. 3.13 and later run a single-phase module's
+# initialisation in the main interpreter first, for any sub-interpreter: the main interpreter takes
+# the module there, and the sub-interpreter's own initialisation that follows is refused.
 FIRST_IN_SUBINTERPRETER_OUTCOMES = {
     ((3, 11), "legacy"): ["sub imported 1.2.3", f"main {OWNED_ELSEWHERE}"],
     ((3, 11), "isolated"): ["sub imported 1.2.3", f"main {OWNED_ELSEWHERE}"],
@@ -438,6 +439,10 @@ FIRST_IN_SUBINTERPRETER_OUTCOMES = {
     ((3, 12), "isolated"): [f"sub {REFUSED_BY_CPYTHON}", "main imported 1.2.3"],
     ((3, 13), "legacy"): [f"sub {OWNED_ELSEWHERE}", "main imported 1.2.3"],
     ((3, 13), "isolated"): [f"sub {REFUSED_BY_CPYTHON}", "main imported 1.2.3"],
+    ((3, 14), "legacy"): [f"sub {OWNED_ELSEWHERE}", "main imported 1.2.3"],
+    ((3, 14), "isolated"): [f"sub {REFUSED_BY_CPYTHON}", "main imported 1.2.3"],
+    ((3, 15), "legacy"): [f"sub {OWNED_ELSEWHERE}", "main imported 1.2.3"],
+    ((3, 15), "isolated"): [f"sub {REFUSED_BY_CPYTHON}", "main imported 1.2.3"],
 }
 
 
