@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "python/verbatim.hpp"
+
 namespace vedra::python {
 
 CallSnapshot::~CallSnapshot() {
@@ -32,7 +34,7 @@ bool CallSnapshot::take(PyObject* args, PyObject* kwargs) noexcept {
     PyObject* value = nullptr;
     while (PyDict_Next(kwargs, &position, &key, &value)) {
         if (!PyUnicode_Check(key)) {
-            PyErr_SetString(PyExc_TypeError, "keywords must be strings");
+            PyErr_SetString(PyExc_TypeError, verbatim::keywords_not_strings);
             return false;
         }
         held[count_] = Py_NewRef(key);
@@ -67,8 +69,7 @@ bool Keywords::only_known(std::span<InternedName> names, const char* class_name)
         const bool known = std::any_of(names.begin(), names.end(),
                                        [&](const InternedName& name) { return name.matches(key); });
         if (!known) {
-            PyErr_Format(PyExc_ValueError, "'%U' is an invalid keyword argument for %s()", key,
-                         class_name);
+            PyErr_Format(PyExc_ValueError, verbatim::invalid_keyword, key, class_name);
             return false;
         }
     }

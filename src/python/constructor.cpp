@@ -1,6 +1,7 @@
 #include "python/constructor.hpp"
 
 #include "fault.hpp"
+#include "python/verbatim.hpp"
 
 namespace vedra::python {
 
@@ -16,28 +17,27 @@ std::optional<version::Version> as_version(PyObject* argument) {
 
 }  // namespace
 
-void construct_from_several() { vedra::fault("not yet implemented"); }
+void construct_from_several() { vedra::fault(verbatim::not_yet_implemented); }
 
 void refuse_keywords_with_positional() noexcept {
-    PyErr_SetString(PyExc_TypeError, "Constructor expects *args or **kwargs, but not both");
+    PyErr_SetString(PyExc_TypeError, verbatim::keywords_with_positional);
 }
 
 void refuse_without_arguments(const char* class_name) noexcept {
-    PyErr_Format(PyExc_ValueError, "%s() requires arguments", class_name);
+    PyErr_Format(PyExc_ValueError, verbatim::requires_arguments, class_name);
 }
 
 void refuse_unexpected_keyword(const char* class_name, PyObject* key) noexcept {
-    PyErr_Format(PyExc_TypeError, "%s.__new__() got an unexpected keyword argument '%S'",
-                 class_name, key);
+    PyErr_Format(PyExc_TypeError, verbatim::unexpected_keyword, class_name, key);
 }
 
 bool keyword_absent(Absent absent, const char* name) noexcept {
     switch (absent) {
         case Absent::missing_required:
-            PyErr_Format(PyExc_TypeError, "Missing required keyword argument '%s'", name);
+            PyErr_Format(PyExc_TypeError, verbatim::missing_keyword, name);
             return false;
         case Absent::invalid_input:
-            PyErr_Format(PyExc_ValueError, "invalid input to argument '%s'", name);
+            PyErr_Format(PyExc_ValueError, verbatim::invalid_input, name);
             return false;
         case Absent::left_empty: return true;
     }

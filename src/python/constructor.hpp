@@ -57,6 +57,7 @@
 #include "python/instance.hpp"
 #include "python/parse_failure.hpp"
 #include "python/slot_boundary.hpp"
+#include "python/verbatim.hpp"
 
 namespace vedra::python {
 
@@ -145,8 +146,9 @@ template <class T>
         });
     if (!taken) return std::nullopt;
     if (T* value = std::get_if<T>(&*taken)) return std::move(*value);
-    raise_text(PyExc_TypeError,
-               "Expected " + std::string(class_name) + "; found " + std::get<std::string>(*taken));
+    const OwnedRef found = new_str(std::get<std::string>(*taken));
+    if (!found) return std::nullopt;
+    PyErr_Format(PyExc_TypeError, verbatim::expected_kind, class_name, found.get());
     return std::nullopt;
 }
 

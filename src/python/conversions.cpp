@@ -44,7 +44,7 @@ std::optional<std::uint32_t> Conversion<std::uint32_t>::from_python(PyObject* ob
     if (number == -1 && PyErr_Occurred()) return std::nullopt;
     if (number < 0 ||
         static_cast<unsigned long>(number) > std::numeric_limits<std::uint32_t>::max()) {
-        PyErr_SetString(PyExc_OverflowError, "out of range integral type conversion attempted");
+        PyErr_SetString(PyExc_OverflowError, verbatim::out_of_range);
         return std::nullopt;
     }
     return static_cast<std::uint32_t>(number);
@@ -134,7 +134,7 @@ std::optional<version::TextList> Conversion<version::TextList>::from_python(PyOb
             PySequence_Fast_ITEMS(object), static_cast<std::size_t>(Py_SIZE(object))));
     }
     if (!PySequence_Check(object)) {
-        raise_not_convertible(object, "Sequence");
+        raise_not_convertible(object, verbatim::sequence_target);
         return std::nullopt;
     }
     return texts_of_iteration(object);

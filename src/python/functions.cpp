@@ -25,8 +25,7 @@ namespace {
 OwnedRef bind_version(PyObject* args, PyObject* kwargs) noexcept {
     const Py_ssize_t count = PyTuple_GET_SIZE(args);
     if (count > 1) {
-        PyErr_Format(PyExc_TypeError,
-                     "test_function() takes 1 positional arguments but %zd were given", count);
+        PyErr_Format(PyExc_TypeError, verbatim::too_many_positional, count);
         return {};
     }
     OwnedRef version = OwnedRef::borrow(count == 1 ? PyTuple_GET_ITEM(args, 0) : nullptr);
@@ -36,21 +35,18 @@ OwnedRef bind_version(PyObject* args, PyObject* kwargs) noexcept {
         PyObject* value = nullptr;
         while (PyDict_Next(kwargs, &position, &key, &value)) {
             if (!PyUnicode_Check(key) || PyUnicode_CompareWithASCIIString(key, "version") != 0) {
-                PyErr_Format(PyExc_TypeError,
-                             "test_function() got an unexpected keyword argument '%S'", key);
+                PyErr_Format(PyExc_TypeError, verbatim::unexpected_function_keyword, key);
                 return {};
             }
             if (version) {
-                PyErr_SetString(PyExc_TypeError,
-                                "test_function() got multiple values for argument 'version'");
+                PyErr_SetString(PyExc_TypeError, verbatim::version_given_twice);
                 return {};
             }
             version = OwnedRef::borrow(value);
         }
     }
     if (!version) {
-        PyErr_SetString(PyExc_TypeError,
-                        "test_function() missing 1 required positional argument: 'version'");
+        PyErr_SetString(PyExc_TypeError, verbatim::version_missing);
     }
     return version;
 }
@@ -71,14 +67,12 @@ PyObject* test_function(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
         if (!PyObject_TypeCheck(version.get(), version_type)) {
             const OwnedRef name = qualified_type_name(version.get());
             if (!name) return nullptr;
-            PyErr_Format(PyExc_TypeError,
-                         "argument 'version': '%U' object cannot be converted to 'Version'",
-                         name.get());
+            PyErr_Format(PyExc_TypeError, verbatim::not_a_version, name.get());
             return nullptr;
         }
 
         Instance<version::Version>& instance = Instance<version::Version>::of(version.get());
-        std::string line = "Got version: ";
+        std::string line = verbatim::got_version;
         {
             // Held only while the text is copied: holds are never kept while Python code runs,
             // and signal handlers may run during the write below.
@@ -104,7 +98,7 @@ PyObject* test_function(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
             error = io::write_line(line, run_signal_handlers);
         }
         if (handler_raised) return nullptr;
-        if (error) vedra::fault("failed printing to stdout: " + error.message());
+        if (error) vedra::fault(verbatim::failed_printing + error.message());
         Py_RETURN_NONE;
     });
 }
@@ -113,8 +107,7 @@ PyObject* test_function(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
 PyObject* init_tracing(PyObject*, PyObject*) noexcept {
     return guarded([&]() -> PyObject* {
         if (!log::set_global_default(log::subscriber_from_environment())) {
-            PyErr_SetString(PyExc_RuntimeError,
-                            verbatim::trace_dispatcher_already_set);
+            PyErr_SetString(PyExc_RuntimeError, verbatim::trace_dispatcher_already_set);
             return nullptr;
         }
         Py_RETURN_NONE;
@@ -129,11 +122,11 @@ PyCFunction as_method(Function* function) noexcept {
 
 PyMethodDef test_function_def = {
     "test_function", as_method(&test_function), METH_VARARGS | METH_KEYWORDS,
-    "test_function(version)\n--\n\n",
+    verbatim::test_function_doc,
 };
 
 PyMethodDef init_tracing_def = {
-    "init_tracing", as_method(&init_tracing), METH_NOARGS, "init_tracing()\n--\n\n",
+    "init_tracing", as_method(&init_tracing), METH_NOARGS, verbatim::init_tracing_doc,
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "python/once.hpp"
 #include "python/owned.hpp"
 #include "python/slot_boundary.hpp"
+#include "python/verbatim.hpp"
 
 namespace vedra::python {
 
@@ -22,8 +23,7 @@ namespace {
 PyModuleDef module_definition = {
     PyModuleDef_HEAD_INIT,
     "vedra",
-    "Typed software versions for Python, with a native implementation: parse version text, print "
-    "it back and compare versions.",
+    verbatim::module_doc,
     0,        // no per-module state
     nullptr,  // no method table: the functions are added by the initialisation
     nullptr,
@@ -128,9 +128,7 @@ bool watch_runtime_end() noexcept {
     // Guarded by the interpreter lock: nothing between the test and the store runs Python code.
     if (watching_runtime_end.get()) return true;
     if (Py_AtExit(note_runtime_finalized) != 0) {
-        PyErr_SetString(PyExc_ImportError,
-                        "vedra cannot be initialised: the Python runtime has no room left for "
-                        "another exit function");
+        PyErr_SetString(PyExc_ImportError, verbatim::no_room_for_exit_function);
         return false;
     }
     static_cast<void>(watching_runtime_end.offer(true));
@@ -152,24 +150,18 @@ PyObject* initialise() {
     }
 #endif
     if (runtime_finalized.load()) {
-        PyErr_SetString(PyExc_ImportError,
-                        "vedra cannot be initialised again in this process: the Python runtime "
-                        "that first imported it has been finalized, and the module's objects "
-                        "belonged to it");
+        PyErr_SetString(PyExc_ImportError, verbatim::after_finalization);
         return nullptr;
     }
     const std::int64_t interpreter = PyInterpreterState_GetID(PyInterpreterState_Get());
     if (interpreter == -1) {
         if (!PyErr_Occurred()) {
-            PyErr_SetString(PyExc_SystemError, "attempted to fetch exception but none was set");
+            PyErr_SetString(PyExc_SystemError, verbatim::no_error_set);
         }
         return nullptr;
     }
     if (owning_interpreter.offer(interpreter) != interpreter) {
-        PyErr_SetString(PyExc_ImportError,
-                        "vedra does not support sub-interpreters: sub-interpreters are not "
-                        "supported, and the module already belongs to another interpreter of "
-                        "this process");
+        PyErr_SetString(PyExc_ImportError, verbatim::other_interpreter);
         return nullptr;
     }
     if (!watch_runtime_end()) return nullptr;

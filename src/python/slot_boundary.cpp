@@ -10,18 +10,11 @@
 #include "fault.hpp"
 #include "python/once.hpp"
 #include "python/owned.hpp"
+#include "python/verbatim.hpp"
 
 namespace vedra::python {
 
 namespace {
-
-constexpr const char* fault_class_name = "builtins.InternalFault";
-
-constexpr const char* fault_class_doc =
-    "Raised when the native code of the vedra module meets an internal fault.\n"
-    "\n"
-    "Like SystemExit, it derives from BaseException rather than from Exception, so that it "
-    "usually propagates all the way up instead of being caught by `except Exception`.";
 
 // The class, once created; it lives until the process ends.
 constinit ObjectCell fault_class;
@@ -62,7 +55,8 @@ void raise_foreign(const char* what, SourceLocation where) noexcept {
 
 PyObject* internal_fault_class() noexcept {
     return fault_class.get_or_make([] {
-        return OwnedRef::steal(PyErr_NewExceptionWithDoc(fault_class_name, fault_class_doc,
+        return OwnedRef::steal(PyErr_NewExceptionWithDoc(verbatim::internal_fault_name,
+                                                         verbatim::internal_fault_doc,
                                                          PyExc_BaseException, nullptr));
     });
 }
@@ -88,7 +82,7 @@ void raise_active_exception(SourceLocation where) noexcept {
     } catch (const std::exception& error) {
         raise_foreign(error.what(), where);
     } catch (...) {
-        raise_foreign("unknown C++ exception", where);
+        raise_foreign(verbatim::unknown_exception, where);
     }
 }
 

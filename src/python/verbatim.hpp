@@ -24,6 +24,8 @@ inline constexpr const char* invalid_keyword = "'%U' is an invalid keyword argum
 inline constexpr const char* missing_keyword = "Missing required keyword argument '%s'";
 // ValueError: the DotSeparated or Other keyword is absent. The keyword.
 inline constexpr const char* invalid_input = "invalid input to argument '%s'";
+// TypeError: a keyword that is not a `str` (in a dict passed with `**`).
+inline constexpr const char* keywords_not_strings = "keywords must be strings";
 // The internal fault of two or more positional arguments.
 inline constexpr const char* not_yet_implemented = "not yet implemented";
 
@@ -92,9 +94,13 @@ inline constexpr const char* module_doc =
 inline constexpr const char* other_interpreter =
     "vedra does not support sub-interpreters: sub-interpreters are not supported, and the module "
     "already belongs to another interpreter of this process";
-// ImportError: the module imported again by the thread that is initialising it.
-inline constexpr const char* imported_while_initialising =
-    "vedra is imported again while this thread is initialising it";
+// ImportError: an import after the Python runtime that first imported the module was finalized.
+inline constexpr const char* after_finalization =
+    "vedra cannot be initialised again in this process: the Python runtime that first imported "
+    "it has been finalized, and the module's objects belonged to it";
+// ImportError: Py_AtExit refused the function that notes the end of the runtime.
+inline constexpr const char* no_room_for_exit_function =
+    "vedra cannot be initialised: the Python runtime has no room left for another exit function";
 // SystemError: the interpreter gave no identifier and no error.
 inline constexpr const char* no_error_set = "attempted to fetch exception but none was set";
 
@@ -107,10 +113,6 @@ inline constexpr const char* internal_fault_doc =
     "usually propagates all the way up instead of being caught by `except Exception`.";
 // The internal fault of a C++ exception that is not a std::exception.
 inline constexpr const char* unknown_exception = "unknown C++ exception";
-
-// The docstring of the exit callback.
-inline constexpr const char* exit_callback_doc =
-    "Lets the threads on their way back into the interpreter arrive, then closes the way.";
 
 // --- the classes ---------------------------------------------------------------------------------
 
