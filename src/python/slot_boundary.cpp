@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <exception>
 #include <new>
 #include <string>
 
 #include "fault.hpp"
+#include "io/stdout_stream.hpp"
 #include "python/once.hpp"
 #include "python/owned.hpp"
 #include "python/verbatim.hpp"
@@ -21,14 +21,7 @@ constinit ObjectCell fault_class;
 
 // Writes the whole of `text` to standard error, ignoring a failure: there is nowhere to report it.
 void write_to_stderr(std::string_view text) noexcept {
-    while (!text.empty()) {
-        const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
+    static_cast<void>(io::write_all(STDERR_FILENO, text, []() noexcept { return true; }));
 }
 
 // Writes the fault's notice and raises `InternalFault` with its message.
