@@ -18,8 +18,10 @@ from support import run_python
 # thread lets it go, so once `entered` is set the thread is inside; and the main thread keeps the
 # lock until it lets it go itself.
 CALLER = """
-import ctypes, os, sys, threading, time
+import ctypes, os, sys, threading, time, warnings
 import vedra
+# The interpreter closing `holder.release` below is the point; a debug build would warn of it.
+warnings.simplefilter("ignore", ResourceWarning)
 V = vedra.package.version
 sys.setswitchinterval(1000)
 entered = threading.Event()

@@ -357,7 +357,8 @@ def embedding_program(tmp_path):
     import sysconfig
 
     config = os.path.join(
-        sysconfig.get_config_var("BINDIR") or "", f"python{sysconfig.get_python_version()}-config"
+        sysconfig.get_config_var("BINDIR") or "",
+        f"python{sysconfig.get_python_version()}{sys.abiflags}-config",
     )
     compiler = shlex.split(sysconfig.get_config_var("CC") or "cc")
     if not os.access(config, os.X_OK):
