@@ -124,8 +124,8 @@ def build_sdist(out: Path) -> Path:
         run([sys.executable, "-m", "build", "--sdist", "--outdir", out, copy])
     (sdist,) = sorted(out.glob("vedra-*.tar.gz"))
     with tarfile.open(sdist) as archive:
-        members = {name.split("/", 1)[1] for name in archive.getnames() if "/" in name}
-    files = {name for name in members if not any(m.startswith(name + "/") for m in members)}
+        files = {member.name.split("/", 1)[1] for member in archive.getmembers()
+                 if member.isfile() and "/" in member.name}
     missing = [name for name in SDIST_NEEDS if name not in files]
     stray = sorted(files - set(tracked) - {"PKG-INFO"})
     if missing or stray:
