@@ -18,7 +18,7 @@ from support import run_python
 # thread lets it go, so once `entered` is set the thread is inside; and the main thread keeps the
 # lock until it lets it go itself.
 CALLER = """
-import ctypes, os, sys, threading, time, warnings
+import ctypes, gc, os, sys, threading, time, warnings
 import vedra
 # The interpreter closing `holder.release` below is the point; a debug build would warn of it.
 warnings.simplefilter("ignore", ResourceWarning)
@@ -74,6 +74,54 @@ class Iterator:
         wait_inside()
         raise StopIteration
 
+class Keepsake:
+    # Waits inside when it is freed: carried by an error that the module drops.
+    def __del__(self):
+        wait_inside()
+
+class Refused:
+    # An `__index__` whose TypeError carries a Keepsake; a setter replaces that error with its own.
+    def __index__(self):
+        raise TypeError("refused", Keepsake())
+
+class Described(TypeError):
+    # A TypeError that waits inside while a setter turns it into text.
+    def __str__(self):
+        wait_inside()
+        return "described"
+
+class Refusing:
+    def __index__(self):
+        raise Described()
+
+def collecting_in(call):
+    # Makes `call` again and again, inside an `except` block, keeping what it returns, with a
+    # collection due at every other allocation of a tracked object; the collection's callback waits
+    # inside, once, on this thread. CPython 3.11 collects inside such allocations, and never while
+    # an error is pending: the only ones that can start a collection here are the module's own (the
+    # list a read makes, the exception that a refusal makes at once to chain it to the one being
+    # handled). Later versions collect between bytecodes instead.
+    def loop():
+        me = threading.get_ident()
+        def callback(phase, info):
+            if phase == "start" and threading.get_ident() == me and not entered.is_set():
+                wait_inside()
+        kept = []
+        try:
+            raise KeyError
+        except KeyError:
+            gc.callbacks.append(callback)
+            gc.set_threshold(1)
+            while True:
+                kept.append(call())
+    return loop
+
+def refuse():
+    try:
+        V.SemVer("1.x.3")
+    except RuntimeError as error:
+        return error
+
 s = V.SemVer("1.2.3")
 d = V.DotSeparated("1.2")
 
@@ -105,6 +153,12 @@ CALLS = {
     "index-keyword": ("lambda: V.SemVer(major=X, minor=1, patch=1)", "Number()"),
     "index-setter": ("lambda: setattr(s, 'minor', X)", "Number()"),
     "write": ("X", "write()"),
+    # Python code that the module runs without calling it: a finalizer of an error it drops, the
+    # text of an error it replaces, a collection inside one of its allocations.
+    "error-finalizer-setter": ("lambda: setattr(s, 'minor', X)", "Refused()"),
+    "error-text-setter": ("lambda: setattr(s, 'minor', X)", "Refusing()"),
+    "collection-read": ("X", "collecting_in(lambda: d.parts)"),
+    "collection-refusal": ("X", "collecting_in(refuse)"),
 }
 for _where in ("len", "getitem", "iter"):
     for _name, _call in {

@@ -24,7 +24,7 @@ bool CallSnapshot::take(PyObject* args, PyObject* kwargs) noexcept {
     if (2 * capacity_ > std::size(inline_)) {
         heap_ = new (std::nothrow) PyObject*[2 * capacity_];
         if (heap_ == nullptr) {
-            PyErr_NoMemory();
+            vedra_no_memory();
             return false;
         }
     }
@@ -34,7 +34,7 @@ bool CallSnapshot::take(PyObject* args, PyObject* kwargs) noexcept {
     PyObject* value = nullptr;
     while (PyDict_Next(kwargs, &position, &key, &value)) {
         if (!PyUnicode_Check(key)) {
-            PyErr_SetString(PyExc_TypeError, verbatim::keywords_not_strings);
+            vedra_set_string(PyExc_TypeError, verbatim::keywords_not_strings);
             return false;
         }
         held[count_] = Py_NewRef(key);
@@ -69,7 +69,7 @@ bool Keywords::only_known(std::span<InternedName> names, const char* class_name)
         const bool known = std::any_of(names.begin(), names.end(),
                                        [&](const InternedName& name) { return name.matches(key); });
         if (!known) {
-            PyErr_Format(PyExc_ValueError, verbatim::invalid_keyword, key, class_name);
+            vedra_format(PyExc_ValueError, verbatim::invalid_keyword, key, class_name);
             return false;
         }
     }

@@ -20,24 +20,24 @@ std::optional<version::Version> as_version(PyObject* argument) {
 void construct_from_several() { vedra::fault(verbatim::not_yet_implemented); }
 
 void refuse_keywords_with_positional() noexcept {
-    PyErr_SetString(PyExc_TypeError, verbatim::keywords_with_positional);
+    vedra_set_string(PyExc_TypeError, verbatim::keywords_with_positional);
 }
 
 void refuse_without_arguments(const char* class_name) noexcept {
-    PyErr_Format(PyExc_ValueError, verbatim::requires_arguments, class_name);
+    vedra_format(PyExc_ValueError, verbatim::requires_arguments, class_name);
 }
 
 void refuse_unexpected_keyword(const char* class_name, PyObject* key) noexcept {
-    PyErr_Format(PyExc_TypeError, verbatim::unexpected_keyword, class_name, key);
+    vedra_format(PyExc_TypeError, verbatim::unexpected_keyword, class_name, key);
 }
 
 bool keyword_absent(Absent absent, const char* name) noexcept {
     switch (absent) {
         case Absent::missing_required:
-            PyErr_Format(PyExc_TypeError, verbatim::missing_keyword, name);
+            vedra_format(PyExc_TypeError, verbatim::missing_keyword, name);
             return false;
         case Absent::invalid_input:
-            PyErr_Format(PyExc_ValueError, verbatim::invalid_input, name);
+            vedra_format(PyExc_ValueError, verbatim::invalid_input, name);
             return false;
         case Absent::left_empty: return true;
     }

@@ -148,7 +148,7 @@ template <class T>
     if (T* value = std::get_if<T>(&*taken)) return std::move(*value);
     const OwnedRef found = new_str(std::get<std::string>(*taken));
     if (!found) return std::nullopt;
-    PyErr_Format(PyExc_TypeError, verbatim::expected_kind, class_name, found.get());
+    vedra_format(PyExc_TypeError, verbatim::expected_kind, class_name, found.get());
     return std::nullopt;
 }
 

@@ -44,7 +44,7 @@ std::optional<std::uint32_t> Conversion<std::uint32_t>::from_python(PyObject* ob
     if (number == -1 && PyErr_Occurred()) return std::nullopt;
     if (number < 0 ||
         static_cast<unsigned long>(number) > std::numeric_limits<std::uint32_t>::max()) {
-        PyErr_SetString(PyExc_OverflowError, verbatim::out_of_range);
+        vedra_set_string(PyExc_OverflowError, verbatim::out_of_range);
         return std::nullopt;
     }
     return static_cast<std::uint32_t>(number);
@@ -126,7 +126,7 @@ std::optional<version::TextList> texts_of_iteration(PyObject* object) {
 
 std::optional<version::TextList> Conversion<version::TextList>::from_python(PyObject* object) {
     if (PyUnicode_Check(object)) {
-        PyErr_SetString(PyExc_TypeError, verbatim::str_is_not_a_list);
+        vedra_set_string(PyExc_TypeError, verbatim::str_is_not_a_list);
         return std::nullopt;
     }
     if (PyList_CheckExact(object) || PyTuple_CheckExact(object)) {
@@ -168,7 +168,7 @@ bool CopiedTexts::push(std::string_view text) noexcept {
 
 OwnedRef CopiedTexts::to_list() noexcept {
     if (!ok_) return {};
-    OwnedRef result = OwnedRef::steal(PyList_New(static_cast<Py_ssize_t>(count_)));
+    OwnedRef result = OwnedRef::steal(new_list(static_cast<Py_ssize_t>(count_)));
     if (!result) return {};
     PyObject** taken = items();
     for (std::size_t i = 0; i < count_; ++i) {

@@ -25,7 +25,7 @@ namespace {
 OwnedRef bind_version(PyObject* args, PyObject* kwargs) noexcept {
     const Py_ssize_t count = PyTuple_GET_SIZE(args);
     if (count > 1) {
-        PyErr_Format(PyExc_TypeError, verbatim::too_many_positional, count);
+        vedra_format(PyExc_TypeError, verbatim::too_many_positional, count);
         return {};
     }
     OwnedRef version = OwnedRef::borrow(count == 1 ? PyTuple_GET_ITEM(args, 0) : nullptr);
@@ -35,18 +35,18 @@ OwnedRef bind_version(PyObject* args, PyObject* kwargs) noexcept {
         PyObject* value = nullptr;
         while (PyDict_Next(kwargs, &position, &key, &value)) {
             if (!PyUnicode_Check(key) || PyUnicode_CompareWithASCIIString(key, "version") != 0) {
-                PyErr_Format(PyExc_TypeError, verbatim::unexpected_function_keyword, key);
+                vedra_format(PyExc_TypeError, verbatim::unexpected_function_keyword, key);
                 return {};
             }
             if (version) {
-                PyErr_SetString(PyExc_TypeError, verbatim::version_given_twice);
+                vedra_set_string(PyExc_TypeError, verbatim::version_given_twice);
                 return {};
             }
             version = OwnedRef::borrow(value);
         }
     }
     if (!version) {
-        PyErr_SetString(PyExc_TypeError, verbatim::version_missing);
+        vedra_set_string(PyExc_TypeError, verbatim::version_missing);
     }
     return version;
 }
@@ -67,7 +67,7 @@ PyObject* test_function(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
         if (!PyObject_TypeCheck(version.get(), version_type)) {
             const OwnedRef name = qualified_type_name(version.get());
             if (!name) return nullptr;
-            PyErr_Format(PyExc_TypeError, verbatim::not_a_version, name.get());
+            vedra_format(PyExc_TypeError, verbatim::not_a_version, name.get());
             return nullptr;
         }
 
@@ -107,7 +107,7 @@ PyObject* test_function(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
 PyObject* init_tracing(PyObject*, PyObject*) noexcept {
     return guarded([&]() -> PyObject* {
         if (!log::set_global_default(log::subscriber_from_environment())) {
-            PyErr_SetString(PyExc_RuntimeError, verbatim::trace_dispatcher_already_set);
+            vedra_set_string(PyExc_RuntimeError, verbatim::trace_dispatcher_already_set);
             return nullptr;
         }
         Py_RETURN_NONE;

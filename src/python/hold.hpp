@@ -23,6 +23,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "python/interpreter_lock.hpp"
 #include "python/verbatim.hpp"
 
 namespace vedra::python {
@@ -72,7 +73,7 @@ using ExclusiveHold = HoldGuard<&HoldState::try_exclusive, &HoldState::end_exclu
 
 // RuntimeError "Already mutably borrowed": a shared hold was refused. Returns null.
 inline PyObject* refuse_read() noexcept {
-    PyErr_SetString(PyExc_RuntimeError, verbatim::read_refused);
+    vedra_set_string(PyExc_RuntimeError, verbatim::read_refused);
     return nullptr;
 }
 
@@ -95,7 +96,7 @@ template <class T, class Write>
 [[nodiscard]] bool write_held(HoldState& hold, T& value, Write&& write) {
     const ExclusiveHold exclusive(hold);
     if (!exclusive) {
-        PyErr_SetString(PyExc_RuntimeError, verbatim::write_refused);
+        vedra_set_string(PyExc_RuntimeError, verbatim::write_refused);
         return false;
     }
     std::forward<Write>(write)(value);

@@ -1,6 +1,11 @@
 /* The calls through which the module lets the interpreter run Python code, each made inside a
  * region where a thread that the interpreter ends is parked (interpreter_lock.hpp).
  *
+ * Some run the caller's code (`__index__`, `__len__`, `__str__`, a finalizer); the others run only
+ * the interpreter's own, which may still run any finalizer: setting an error drops the one pending,
+ * and on CPython 3.11 every allocation of an object the collector tracks (a list, an exception
+ * made at once to be chained to the one being handled) may start a collection.
+ *
  * Written in C and compiled without exceptions, so that pthread_cleanup_push is glibc's setjmp
  * form: the stop function of the forced unwind jumps back into the function below that made the
  * call as soon as the unwind reaches it, before any frame of the module's C++ code, whatever C++
@@ -13,6 +18,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <stdarg.h>
 #include <unistd.h>
 
 void vedra_park_thread(void) {
@@ -88,3 +94,54 @@ void vedra_clear_error(void) {
     PyErr_Clear();
     pthread_cleanup_pop(0);
 }
+
+PyObject *vedra_str(PyObject *object) { PARKED_CALL(PyObject *, PyObject_Str(object)); }
+
+PyObject *vedra_call_one_arg(PyObject *callable, PyObject *argument) {
+    PARKED_CALL(PyObject *, PyObject_CallOneArg(callable, argument));
+}
+
+PyObject *vedra_list_new(Py_ssize_t size) { PARKED_CALL(PyObject *, PyList_New(size)); }
+
+/* The pending error as one normalised exception object with its traceback. */
+PyObject *vedra_fetch_error(void) {
+    PyObject *error;
+    pthread_cleanup_push(park, NULL);
+#if PY_VERSION_HEX >= 0x030C0000
+    error = PyErr_GetRaisedException();
+#else
+    PyObject *type = NULL;
+    PyObject *trace = NULL;
+    PyErr_Fetch(&type, &error, &trace);
+    PyErr_NormalizeException(&type, &error, &trace);
+    if (error != NULL && trace != NULL) PyException_SetTraceback(error, trace);
+    Py_XDECREF(type);
+    Py_XDECREF(trace);
+#endif
+    pthread_cleanup_pop(0);
+    return error;
+}
+
+void vedra_set_object(PyObject *type, PyObject *value) {
+    pthread_cleanup_push(park, NULL);
+    PyErr_SetObject(type, value);
+    pthread_cleanup_pop(0);
+}
+
+void vedra_set_string(PyObject *type, const char *message) {
+    pthread_cleanup_push(park, NULL);
+    PyErr_SetString(type, message);
+    pthread_cleanup_pop(0);
+}
+
+PyObject *vedra_format(PyObject *type, const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    pthread_cleanup_push(park, NULL);
+    PyErr_FormatV(type, format, arguments);
+    pthread_cleanup_pop(0);
+    va_end(arguments);
+    return NULL;
+}
+
+PyObject *vedra_no_memory(void) { PARKED_CALL(PyObject *, PyErr_NoMemory()); }

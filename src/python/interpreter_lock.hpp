@@ -8,15 +8,19 @@
 // lock. (3.14 parks such a thread in the lock request instead.)
 //
 // So every call through which the module lets the interpreter run Python code goes through one of
-// the functions below (interpreter_lock.c): a user's `__index__`, `__len__`, `__getitem__` or
-// iterator, a signal handler, dropping the last reference to an object of the caller's (a
-// finalizer), taking the interpreter lock back after native work. Should the interpreter end the
-// thread there, the thread parks for the rest of the process's life right at that call, before
-// the unwind reaches any frame of the module's C++ code. Nothing is closed at exit: a thread that
-// comes back before the interpreter finalizes (one started by an exit callback, say) carries on.
+// the functions below (interpreter_lock.c): a user's `__index__`, `__len__`, `__getitem__`,
+// iterator or `__str__`, a signal handler, dropping the last reference to an object of the
+// caller's (a finalizer), taking the interpreter lock back after native work, and the calls that
+// may start a collection, whose finalizers run any Python code: setting an error (which drops the
+// one pending and, on 3.11, may make an exception object at once) and, on 3.11, making a list.
+// Should the interpreter end the thread there, the thread parks for the rest of the process's life
+// right at that call, before the unwind reaches any frame of the module's C++ code. Nothing is
+// closed at exit: a thread that comes back before the interpreter finalizes (one started by an
+// exit callback, say) carries on.
 //
 // Calls that run no Python code go straight to the interpreter: reading an `int` (only another
-// object's `__index__` is Python code), a list or a tuple.
+// object's `__index__` is Python code), a list or a tuple; making a `str`, an `int` or an
+// instance of the module's classes (the collector tracks none of them).
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -41,6 +45,19 @@ void vedra_restore_thread_or(PyThreadState* state, void (*before_parking)(void*)
                              void* argument) noexcept;
 void vedra_decref(PyObject* object) noexcept;
 void vedra_clear_error() noexcept;
+// PyObject_Str, PyObject_CallOneArg and PyList_New, made the same way.
+PyObject* vedra_str(PyObject* object) noexcept;
+PyObject* vedra_call_one_arg(PyObject* callable, PyObject* argument) noexcept;
+PyObject* vedra_list_new(Py_ssize_t size) noexcept;
+// Takes the pending error off the error indicator as one normalised exception object with its
+// traceback (null if none is pending).
+PyObject* vedra_fetch_error() noexcept;
+// PyErr_SetObject, PyErr_SetString, PyErr_Format and PyErr_NoMemory: every error the module raises
+// is set through these.
+void vedra_set_object(PyObject* type, PyObject* value) noexcept;
+void vedra_set_string(PyObject* type, const char* message) noexcept;
+PyObject* vedra_format(PyObject* type, const char* format, ...) noexcept;
+PyObject* vedra_no_memory() noexcept;
 // Parks the calling thread for the rest of the process's life.
 [[noreturn]] void vedra_park_thread() noexcept;
 }
@@ -83,6 +100,32 @@ public:
 private:
     explicit CallerRef(PyObject* object) noexcept : object_(object) {}
     PyObject* object_ = nullptr;
+};
+
+// A new list of `size` empty places. CPython 3.11 may start a collection in the allocation;
+// later versions collect only between bytecodes.
+[[nodiscard]] inline PyObject* new_list(Py_ssize_t size) noexcept {
+#if PY_VERSION_HEX < 0x030C0000
+    return vedra_list_new(size);
+#else
+    return PyList_New(size);
+#endif
+}
+
+// Holds off automatic collection for the lifetime of the guard: for work that makes tracked
+// objects and runs no Python code of its own (the module's tree, its exception class), so that no
+// finalizer can run, nor end the thread, midway.
+class CollectionHeldOff {
+public:
+    CollectionHeldOff() noexcept : was_enabled_(PyGC_Disable() != 0) {}
+    CollectionHeldOff(const CollectionHeldOff&) = delete;
+    CollectionHeldOff& operator=(const CollectionHeldOff&) = delete;
+    ~CollectionHeldOff() {
+        if (was_enabled_) PyGC_Enable();
+    }
+
+private:
+    bool was_enabled_;
 };
 
 // Releases the interpreter lock for the lifetime of the guard. The lock is taken back in the

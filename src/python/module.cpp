@@ -128,7 +128,7 @@ bool watch_runtime_end() noexcept {
     // Guarded by the interpreter lock: nothing between the test and the store runs Python code.
     if (watching_runtime_end.get()) return true;
     if (Py_AtExit(note_runtime_finalized) != 0) {
-        PyErr_SetString(PyExc_ImportError, verbatim::no_room_for_exit_function);
+        vedra_set_string(PyExc_ImportError, verbatim::no_room_for_exit_function);
         return false;
     }
     static_cast<void>(watching_runtime_end.offer(true));
@@ -150,21 +150,22 @@ PyObject* initialise() {
     }
 #endif
     if (runtime_finalized.load()) {
-        PyErr_SetString(PyExc_ImportError, verbatim::after_finalization);
+        vedra_set_string(PyExc_ImportError, verbatim::after_finalization);
         return nullptr;
     }
     const std::int64_t interpreter = PyInterpreterState_GetID(PyInterpreterState_Get());
     if (interpreter == -1) {
         if (!PyErr_Occurred()) {
-            PyErr_SetString(PyExc_SystemError, verbatim::no_error_set);
+            vedra_set_string(PyExc_SystemError, verbatim::no_error_set);
         }
         return nullptr;
     }
     if (owning_interpreter.offer(interpreter) != interpreter) {
-        PyErr_SetString(PyExc_ImportError, verbatim::other_interpreter);
+        vedra_set_string(PyExc_ImportError, verbatim::other_interpreter);
         return nullptr;
     }
     if (!watch_runtime_end()) return nullptr;
+    const CollectionHeldOff no_finalizers;
     PyObject* module = module_cell.get_or_make(build_tree);
     return module != nullptr ? Py_NewRef(module) : nullptr;
 }

@@ -45,7 +45,7 @@ int set_field(PyObject* self, PyObject* new_value, void*) noexcept {
     using F = FieldAt<Class, I>;
     return guarded([&]() -> int {
         if (new_value == nullptr) {
-            PyErr_SetString(PyExc_AttributeError, verbatim::cannot_delete);
+            vedra_set_string(PyExc_AttributeError, verbatim::cannot_delete);
             return -1;
         }
         auto converted = Conversion<typename F::Type>::from_python(new_value);

@@ -40,7 +40,7 @@ void raise_foreign(const char* what, SourceLocation where) noexcept {
     try {
         raise_fault(vedra::InternalFault(what, where));
     } catch (...) {
-        PyErr_NoMemory();
+        vedra_no_memory();
     }
 }
 
@@ -48,6 +48,7 @@ void raise_foreign(const char* what, SourceLocation where) noexcept {
 
 PyObject* internal_fault_class() noexcept {
     return fault_class.get_or_make([] {
+        const CollectionHeldOff no_finalizers;
         return OwnedRef::steal(PyErr_NewExceptionWithDoc(verbatim::internal_fault_name,
                                                          verbatim::internal_fault_doc,
                                                          PyExc_BaseException, nullptr));
@@ -60,7 +61,7 @@ void raise_internal_fault(std::string_view message) noexcept {
     OwnedRef text = OwnedRef::steal(
         PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace"));
     if (!text) return;
-    PyErr_SetObject(type, text.get());
+    vedra_set_object(type, text.get());
 }
 
 void raise_active_exception(SourceLocation where) noexcept {
@@ -69,9 +70,9 @@ void raise_active_exception(SourceLocation where) noexcept {
     } catch (const vedra::InternalFault& fault) {
         raise_fault(fault);
     } catch (const vedra::CapacityExceeded& error) {
-        PyErr_SetString(PyExc_MemoryError, error.what());
+        vedra_set_string(PyExc_MemoryError, error.what());
     } catch (const std::bad_alloc&) {
-        PyErr_NoMemory();
+        vedra_no_memory();
     } catch (const std::exception& error) {
         raise_foreign(error.what(), where);
     } catch (...) {

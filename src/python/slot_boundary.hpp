@@ -6,9 +6,9 @@
 // other C++ exception an `InternalFault` as well.
 //
 // The unwind that ends a thread while the interpreter exits is no exception of the module's. It
-// is stopped where the module called into the interpreter (interpreter_lock.hpp); should it come
-// from elsewhere (a finalizer run by a garbage collection in the middle of a slot), the boundary
-// parks the thread too, where the C++ runtime lets it recognise the unwind (libstdc++).
+// is stopped where the module called into the interpreter (interpreter_lock.hpp); should one ever
+// come from a call not made there, the boundary parks the thread too, where the C++ runtime lets
+// it recognise the unwind (libstdc++), rather than turn it into a fault.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
