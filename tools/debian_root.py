@@ -25,6 +25,7 @@ import fcntl
 import os
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import threading
@@ -255,6 +256,8 @@ def main() -> None:
 
 
 if __name__ == "__main__":
+    # Ended from outside (CI ending a lane): leave through the clean-up, which unmounts the roots.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     try:
         main()
     except subprocess.CalledProcessError as error:
