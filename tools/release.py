@@ -17,7 +17,7 @@
 The work overlaps: each x86_64 wheel is tested while the next one builds, and the aarch64 test under
 emulation (single-threaded, the longest job) starts in the background as soon as its wheel is built, at
 a lower priority, so that it takes the time the builds and native tests leave. The x86_64 wheels of the
-host's interpreters are built first. Each job's output goes to a log file under build/release/logs/,
+host's interpreters are built first, then that aarch64 wheel. Each job's output goes to a log file under build/release/logs/,
 shown whole when the job ends; a job that fails fails the release once every job has ended.
 
 Interpreters 3.11 to 3.13 are taken from the host (pyenv's, or pythonX.Y on PATH); a version the host
@@ -318,12 +318,14 @@ class Jobs:
 def build_order(found: dict[str, Interpreter], archs: list[str], arm64_test: bool) -> list[tuple[str, str]]:
     """The wheels in the order they are built: those of the host's interpreters first (a Debian
     root may be busy with another user), x86_64 before aarch64 within each, but the one that the
-    emulated test needs right after the first wheel (that test is the longest job)."""
+    emulated test needs right after the host's x86_64 ones (that test is the longest job, and runs
+    at a lower priority anyway)."""
     order = sorted(((tag, arch) for tag in found for arch in archs),
                    key=lambda wheel: (found[wheel[0]].root is not None, wheel[1] != "x86_64"))
     if arm64_test:
         order.remove((ARM64_TAG, "aarch64"))
-        order.insert(min(1, len(order)), (ARM64_TAG, "aarch64"))
+        host_x86 = sum(1 for tag, arch in order if arch == "x86_64" and found[tag].root is None)
+        order.insert(host_x86, (ARM64_TAG, "aarch64"))
     return order
 
 
