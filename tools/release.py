@@ -370,8 +370,10 @@ def main() -> None:
 
     def host_wheel_done(wheel: tuple[str, str]) -> None:
         with progress:
+            if wheel not in host_left:
+                return
             host_left.discard(wheel)
-            if host_wheels and not host_left:
+            if not host_left:
                 names = ", ".join(sorted(tag for tag, _ in host_wheels))
                 print(f"\nx86_64 wheels of {names} built and "
                       f"{'checked' if args.no_test else 'tested'} "
