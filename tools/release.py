@@ -14,10 +14,11 @@
    any source tree. The typing checkers do not depend on the interpreter: they run with the first wheel.
    With --bench, the benchmark's quick mode then runs with each x86_64 wheel.
 
-The work overlaps: each x86_64 wheel is tested while the next one builds, and the aarch64 test under
-emulation (single-threaded, the longest job) starts in the background as soon as its wheel is built, at
-a lower priority, so that it takes the time the builds and native tests leave. The x86_64 wheels of the
-host's interpreters are built first, then that aarch64 wheel. Each job's output goes to a log file under build/release/logs/,
+The work overlaps: each x86_64 wheel is tested as soon as it is built, while the next one builds, and
+the aarch64 test under emulation (single-threaded, the longest job) starts in the background as soon
+as its wheel is built. The x86_64 wheels of the host's interpreters are built first, then that aarch64
+wheel; their builds and tests run at the normal priority, everything else at a lower one, so that it
+takes the time they leave. Each job's output goes to a log file under build/release/logs/,
 shown whole when the job ends; a job that fails fails the release once every job has ended.
 
 Interpreters 3.11 to 3.13 are taken from the host (pyenv's, or pythonX.Y on PATH); a version the host
@@ -65,10 +66,11 @@ PLAIN_TEST_DEPENDENCIES = ["pytest>=7", "hypothesis>=6", "rich==15.0.0"]
 # The arm64 root's own interpreter, and the wheel tested on it.
 ARM64_ROOT = "bookworm-arm64"
 ARM64_TAG = "cp311"
-# The emulated test runs beside the builds and native tests, and takes what time they leave.
-ARM64_NICENESS = 10
-# The wheels whose build and test time since the start is reported on its own: the host's.
+# The x86_64 wheels of the host's interpreters come first: their builds and tests run at the normal
+# priority, and everything else (the other wheels, their tests, the emulated test) at a lower one,
+# taking the time they leave. Their build and test time since the start is reported on its own.
 HOST_TAGS = ["cp311", "cp312", "cp313"]
+LATER_NICENESS = 10
 
 # What an sdist must hold for a packager to build the module and run its tests.
 SDIST_NEEDS = [
@@ -266,10 +268,24 @@ def quick_benchmark(python: Interpreter, label: str) -> None:
     python.run([venv / "bin" / "python", ROOT / "bench" / "run.py", "--here", "--quick"])
 
 
+BASE_NICENESS = os.getpriority(os.PRIO_PROCESS, 0)
+
+
+def set_thread_niceness(niceness: int) -> None:
+    """The calling thread's niceness, above the process's own, which the commands it starts inherit
+    (Linux keeps one per thread). Going back up to a higher priority needs root; without it the
+    thread stays lower."""
+    try:
+        os.setpriority(os.PRIO_PROCESS, threading.get_native_id(), BASE_NICENESS + niceness)
+    except PermissionError:
+        pass
+
+
 class Jobs:
-    """Runs named jobs, each in a thread of one of a few lanes (a lane runs its jobs one after
-    another, in the order given), with the job's output in a log file of its own, shown whole
-    when the job ends. A failed job is reported when it ends, and named in `failed`."""
+    """Runs named jobs, in the calling thread or each in a thread of one of a few lanes (a lane runs
+    its jobs one after another, in the order given), at a given niceness, with the job's output in a
+    log file of its own, shown whole when the job ends. A failed job is reported when it ends, and
+    named in `failed`."""
 
     def __init__(self, folder: Path, started: float):
         self.folder = folder
@@ -278,17 +294,18 @@ class Jobs:
         self.shown = threading.Lock()
         self.failed: list[str] = []
 
-    def start(self, lane: str, name: str, job, *args) -> Future:
+    def start(self, lane: str, niceness: int, name: str, job, *args) -> Future:
         if lane not in self.lanes:
             self.lanes[lane] = ThreadPoolExecutor(max_workers=1, thread_name_prefix=lane)
-        return self.lanes[lane].submit(self.run, name, job, *args)
+        return self.lanes[lane].submit(self.run, niceness, name, job, *args)
 
-    def run(self, name: str, job, *args):
-        """Runs job(*args) in this thread with its output in the job's log; returns its result, or
-        None when it failed."""
+    def run(self, niceness: int, name: str, job, *args):
+        """Runs job(*args) in this thread at the given niceness with its output in the job's log;
+        returns its result, or None when it failed."""
         log_path = self.folder / f"{name}.log"
         began = time.monotonic()
         result, failure = None, None
+        set_thread_niceness(niceness)
         with open(log_path, "w", buffering=1) as log, debian_root.output_to(log):
             try:
                 result = job(*args)
@@ -392,9 +409,6 @@ def main() -> None:
         host_wheel_done((tag, "x86_64"))
 
     def test_arm64(wheel: Path, typing: bool) -> None:
-        # At a lower priority: this thread's niceness passes to the commands it starts (Linux
-        # keeps one per thread).
-        os.setpriority(os.PRIO_PROCESS, threading.get_native_id(), ARM64_NICENESS)
         # Its own root and mounts, held until the test has ended.
         debian_root.ensure(arm64_root)
         with debian_root.mounted(arm64_root, folders):
@@ -418,11 +432,12 @@ def main() -> None:
                 python = found[tag]
                 if python.root and python.root.name not in roots_mounted:
                     # Kept mounted until every job has ended: the stack closes after jobs.wait().
-                    if not jobs.run(f"mount-{python.root.name}", mount, python.root):
+                    if not jobs.run(LATER_NICENESS, f"mount-{python.root.name}", mount, python.root):
                         break
                     roots_mounted.add(python.root.name)
+                niceness = 0 if (tag, arch) in host_wheels else LATER_NICENESS
                 started = time.monotonic()
-                wheel = jobs.run(f"build-{tag}-{arch}", build_wheel, python, arch, sdist, out)
+                wheel = jobs.run(niceness, f"build-{tag}-{arch}", build_wheel, python, arch, sdist, out)
                 if wheel is None:
                     break
                 results[tag, arch] = [f"built, tag confirmed ({time.monotonic() - started:.0f} s)"]
@@ -430,10 +445,13 @@ def main() -> None:
                     if arch == "x86_64":
                         host_wheel_done((tag, arch))
                 elif arch == "x86_64":
-                    jobs.start("test-x86_64", f"test-{tag}-x86_64", test_x86, tag, wheel, first)
+                    # Each in a thread of its own, as soon as its wheel is built.
+                    jobs.start(f"test-{tag}-x86_64", niceness, f"test-{tag}-x86_64", test_x86, tag,
+                               wheel, first)
                     first = False
                 elif tag == ARM64_TAG:
-                    jobs.start("test-aarch64", f"test-{tag}-aarch64", test_arm64, wheel, first)
+                    jobs.start("test-aarch64", LATER_NICENESS, f"test-{tag}-aarch64", test_arm64, wheel,
+                               first)
                     first = False
         finally:
             jobs.wait()
