@@ -11,6 +11,10 @@ foreign architecture qemu-user-static and binfmt-support), all installed with ap
 
 While in use, a root has /proc, /dev and /dev/pts mounted, and the checkout, the shared data folder and
 the Zig cache bind-mounted at their own paths, so that a path means the same inside and outside.
+
+A root has one user at a time, and one maker: using and making both hold the root's lock file, and the
+host's apt-get runs under a lock of its own, so that runs started side by side (CI's lanes) wait for
+each other instead of racing.
 """
 
 from __future__ import annotations
@@ -21,8 +25,10 @@ import fcntl
 import os
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
+import threading
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -64,9 +70,37 @@ ROOTS = {
 }
 
 
+_output = threading.local()
+
+
+@contextlib.contextmanager
+def output_to(log):
+    """Within the calling thread, run() echoes its commands to the open file log and sends their
+    output there, so that jobs running side by side each keep a readable log of their own."""
+    previous = getattr(_output, "log", None)
+    _output.log = log
+    try:
+        yield log
+    finally:
+        _output.log = previous
+
+
 def run(command, **kwargs):
-    print("+", shlex.join(str(part) for part in command), flush=True)
+    log = getattr(_output, "log", None)
+    print("+", shlex.join(str(part) for part in command), file=log or sys.stdout, flush=True)
+    if log is not None and not kwargs.get("capture_output"):
+        kwargs.setdefault("stdout", log)
+        kwargs.setdefault("stderr", subprocess.STDOUT)
     return subprocess.run([str(part) for part in command], check=True, **kwargs)
+
+
+@contextlib.contextmanager
+def locked(name: str):
+    """Holds the lock file ROOTS_DIR/<name>.lock, waiting for whoever holds it."""
+    ROOTS_DIR.mkdir(parents=True, exist_ok=True)
+    with open(ROOTS_DIR / f"{name}.lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        yield
 
 
 def host_arch() -> str:
@@ -76,8 +110,12 @@ def host_arch() -> str:
 
 def apt_install_on_host(*packages: str) -> None:
     env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-    run(["apt-get", "update", "-q"], env=env)
-    run(["apt-get", "install", "-y", "-q", "--no-install-recommends", *packages], env=env)
+    # One apt-get at a time (two roots may be made at once); one started by someone else is waited
+    # for through dpkg's own lock.
+    with locked("host-apt"):
+        run(["apt-get", "update", "-q"], env=env)
+        run(["apt-get", "install", "-y", "-q", "-o", "DPkg::Lock::Timeout=600", "--no-install-recommends",
+             *packages], env=env)
 
 
 def enable_emulation(arch: str) -> None:
@@ -110,11 +148,21 @@ def unmount_all(path: Path) -> None:
 
 
 def ensure(root: Root) -> Path:
-    """Makes the root unless it is there with the packages asked for; returns its path."""
+    """Makes the root unless it is there with the packages asked for; returns its path. A run that
+    finds another making it (or using it) waits, then takes what that one made."""
     stamp = root.path / STAMP
     wanted = "\n".join(root.packages) + "\n"
     if stamp.exists() and stamp.read_text() == wanted:
         return root.path
+    with locked(root.name):
+        if stamp.exists() and stamp.read_text() == wanted:
+            return root.path
+        make(root, stamp, wanted)
+    return root.path
+
+
+def make(root: Root, stamp: Path, wanted: str) -> None:
+    """debootstrap and the packages; the caller holds the root's lock."""
     if not shutil.which("debootstrap"):
         apt_install_on_host("debootstrap")
     if root.arch != host_arch():
@@ -127,12 +175,11 @@ def ensure(root: Root) -> Path:
     root.path.parent.mkdir(parents=True, exist_ok=True)
     run(["debootstrap", "--variant=minbase", f"--arch={root.arch}", root.suite, root.path, MIRROR])
     copy_host_network_settings(root)
-    with mounted(root, []):
+    with mounts(root, []):
         inside(root, ["apt-get", "update", *APT_OPTIONS])
         inside(root, ["apt-get", "install", "-y", *APT_OPTIONS, "--no-install-recommends",
                       *root.packages])
     stamp.write_text(wanted)
-    return root.path
 
 
 def copy_host_network_settings(root: Root) -> None:
@@ -160,9 +207,13 @@ def mounted(root: Root, folders: list[Path] | None = None):
     if folders is None:
         folders = [ROOT_OF_CHECKOUT, shared_dir(), zig_cache_dir()]
     # One user of a root at a time: another run waits rather than unmount what this one uses.
-    ROOTS_DIR.mkdir(parents=True, exist_ok=True)
-    lock = open(ROOTS_DIR / f"{root.name}.lock", "w")
-    fcntl.flock(lock, fcntl.LOCK_EX)
+    with locked(root.name), mounts(root, folders):
+        yield root.path
+
+
+@contextlib.contextmanager
+def mounts(root: Root, folders: list[Path]):
+    """The mounts of mounted(), for a caller that holds the root's lock."""
     unmount_all(root.path)  # whatever an interrupted run left behind
     try:
         run(["mount", "-t", "proc", "proc", root.path / "proc"])
@@ -179,7 +230,6 @@ def mounted(root: Root, folders: list[Path] | None = None):
         yield root.path
     finally:
         unmount_all(root.path)
-        lock.close()
 
 
 def inside(root: Root, command, cwd: Path | str = "/", env: dict[str, str] | None = None, **kwargs):
@@ -206,6 +256,8 @@ def main() -> None:
 
 
 if __name__ == "__main__":
+    # Ended from outside (CI ending a lane): leave through the clean-up, which unmounts the roots.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     try:
         main()
     except subprocess.CalledProcessError as error:

@@ -14,6 +14,13 @@
    any source tree. The typing checkers do not depend on the interpreter: they run with the first wheel.
    With --bench, the benchmark's quick mode then runs with each x86_64 wheel.
 
+The work overlaps: each x86_64 wheel is tested as soon as it is built, while the next one builds, and
+the aarch64 test under emulation (single-threaded, the longest job) starts in the background as soon
+as its wheel is built. The x86_64 wheels of the host's interpreters are built first, then that aarch64
+wheel; their builds and tests run at the normal priority, everything else at a lower one, so that it
+takes the time they leave. Each job's output goes to a log file under build/release/logs/,
+shown whole when the job ends; a job that fails fails the release once every job has ended.
+
 Interpreters 3.11 to 3.13 are taken from the host (pyenv's, or pythonX.Y on PATH); a version the host
 lacks is taken from the unstable root. The aarch64 wheels are compiled against the same headers as the
 x86_64 ones: on 64-bit little-endian Linux the two pyconfig.h differ only in x86 assembler flags,
@@ -33,12 +40,16 @@ import glob
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tarfile
 import tempfile
+import threading
 import time
+import traceback
 import zipfile
+from concurrent.futures import Future, ThreadPoolExecutor
 from dataclasses import dataclass
 from pathlib import Path
 
@@ -55,6 +66,11 @@ PLAIN_TEST_DEPENDENCIES = ["pytest>=7", "hypothesis>=6", "rich==15.0.0"]
 # The arm64 root's own interpreter, and the wheel tested on it.
 ARM64_ROOT = "bookworm-arm64"
 ARM64_TAG = "cp311"
+# The x86_64 wheels of the host's interpreters come first: their builds and tests run at the normal
+# priority, and everything else (the other wheels, their tests, the emulated test) at a lower one,
+# taking the time they leave. Their build and test time since the start is reported on its own.
+HOST_TAGS = ["cp311", "cp312", "cp313"]
+LATER_NICENESS = 10
 
 # What an sdist must hold for a packager to build the module and run its tests.
 SDIST_NEEDS = [
@@ -252,6 +268,84 @@ def quick_benchmark(python: Interpreter, label: str) -> None:
     python.run([venv / "bin" / "python", ROOT / "bench" / "run.py", "--here", "--quick"])
 
 
+BASE_NICENESS = os.getpriority(os.PRIO_PROCESS, 0)
+
+
+def set_thread_niceness(niceness: int) -> None:
+    """The calling thread's niceness, above the process's own, which the commands it starts inherit
+    (Linux keeps one per thread). Going back up to a higher priority needs root; without it the
+    thread stays lower."""
+    try:
+        os.setpriority(os.PRIO_PROCESS, threading.get_native_id(), BASE_NICENESS + niceness)
+    except PermissionError:
+        pass
+
+
+class Jobs:
+    """Runs named jobs, in the calling thread or each in a thread of one of a few lanes (a lane runs
+    its jobs one after another, in the order given), at a given niceness, with the job's output in a
+    log file of its own, shown whole when the job ends. A failed job is reported when it ends, and
+    named in `failed`."""
+
+    def __init__(self, folder: Path, started: float):
+        self.folder = folder
+        self.started = started
+        self.lanes: dict[str, ThreadPoolExecutor] = {}
+        self.shown = threading.Lock()
+        self.failed: list[str] = []
+
+    def start(self, lane: str, niceness: int, name: str, job, *args) -> Future:
+        if lane not in self.lanes:
+            self.lanes[lane] = ThreadPoolExecutor(max_workers=1, thread_name_prefix=lane)
+        return self.lanes[lane].submit(self.run, niceness, name, job, *args)
+
+    def run(self, niceness: int, name: str, job, *args):
+        """Runs job(*args) in this thread at the given niceness with its output in the job's log;
+        returns its result, or None when it failed."""
+        log_path = self.folder / f"{name}.log"
+        began = time.monotonic()
+        result, failure = None, None
+        set_thread_niceness(niceness)
+        with open(log_path, "w", buffering=1) as log, debian_root.output_to(log):
+            try:
+                result = job(*args)
+            except subprocess.CalledProcessError as error:
+                failure = f"command failed: {error}"
+            except SystemExit as error:
+                failure = str(error.code)
+            except BaseException:  # noqa: BLE001 - reported with the job's log, then the release fails
+                failure = traceback.format_exc()
+            if failure:
+                print(failure, file=log)
+        took = time.monotonic() - began
+        with self.shown:
+            print(f"\n--- {name}: {'FAILED' if failure else 'done'} in {took:.0f} s, "
+                  f"{time.monotonic() - self.started:.0f} s after the start ({log_path})", flush=True)
+            sys.stdout.write(log_path.read_text())
+            print(f"--- end of {name}", flush=True)
+            if failure:
+                self.failed.append(name)
+        return result
+
+    def wait(self) -> None:
+        for lane in self.lanes.values():
+            lane.shutdown(wait=True)
+
+
+def build_order(found: dict[str, Interpreter], archs: list[str], arm64_test: bool) -> list[tuple[str, str]]:
+    """The wheels in the order they are built: those of the host's interpreters first (a Debian
+    root may be busy with another user), x86_64 before aarch64 within each, but the one that the
+    emulated test needs right after the host's x86_64 ones (that test is the longest job, and runs
+    at a lower priority anyway)."""
+    order = sorted(((tag, arch) for tag in found for arch in archs),
+                   key=lambda wheel: (found[wheel[0]].root is not None, wheel[1] != "x86_64"))
+    if arm64_test:
+        order.remove((ARM64_TAG, "aarch64"))
+        host_x86 = sum(1 for tag, arch in order if arch == "x86_64" and found[tag].root is None)
+        order.insert(host_x86, (ARM64_TAG, "aarch64"))
+    return order
+
+
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=str(ROOT / "dist"), help="where the artefacts go")
@@ -262,22 +356,22 @@ def main() -> None:
                         help="also run the benchmark in its quick mode with each tested x86_64 wheel")
     args = parser.parse_args()
     tags, archs = args.tag or TAGS, args.arch or ARCHS
+    release_started = time.monotonic()
 
     out = Path(args.out).resolve()
     shutil.rmtree(out, ignore_errors=True)
     shutil.rmtree(WORK, ignore_errors=True)
     out.mkdir(parents=True)
     WORK.mkdir(parents=True)
+    logs = WORK / "logs"
+    logs.mkdir()
 
     found = interpreters(tags)
     print("interpreters:", ", ".join(
         f"{tag} {python.path}" + (f" in {python.root.name}" if python.root else "")
         for tag, python in found.items()))
-    roots = {python.root.name: python.root for python in found.values() if python.root}
-    if "aarch64" in archs and not args.no_test and ARM64_TAG in tags:
-        roots[ARM64_ROOT] = debian_root.ROOTS[ARM64_ROOT]
-    for root in roots.values():
-        debian_root.ensure(root)
+    arm64_test = "aarch64" in archs and not args.no_test and ARM64_TAG in tags
+    arm64_root = debian_root.ROOTS[ARM64_ROOT]
 
     sdist = build_sdist(out)
     with tarfile.open(sdist) as archive:
@@ -285,37 +379,95 @@ def main() -> None:
     sources = WORK / re.sub(r"\.tar\.gz$", "", sdist.name)
 
     folders = [ROOT, debian_root.shared_dir(), debian_root.zig_cache_dir(), zig_folder(), out]
-    results = []
+    results: dict[tuple[str, str], list[str]] = {}
+    host_wheels = {(tag, "x86_64") for tag in HOST_TAGS if tag in found and "x86_64" in archs}
+    host_left = set(host_wheels)
+    progress = threading.Lock()
+    first = not args.no_test  # the typing checkers go with the first wheel tested
+
+    def host_wheel_done(wheel: tuple[str, str]) -> None:
+        with progress:
+            if wheel not in host_left:
+                return
+            host_left.discard(wheel)
+            if not host_left:
+                names = ", ".join(sorted(tag for tag, _ in host_wheels))
+                print(f"\nx86_64 wheels of {names} built and "
+                      f"{'checked' if args.no_test else 'tested'} "
+                      f"{time.monotonic() - release_started:.0f} s after the start of the release",
+                      flush=True)
+
+    def test_x86(tag: str, wheel: Path, typing: bool) -> None:
+        started = time.monotonic()
+        test_wheel(found[tag], wheel, sources, typing=typing, label=f"{tag}-x86_64")
+        tested = time.monotonic() - started
+        took = f"tested in {tested:.0f} s"
+        if args.bench:
+            quick_benchmark(found[tag], f"{tag}-x86_64")
+            took += f", quick benchmark in {time.monotonic() - started - tested:.0f} s"
+        results[tag, "x86_64"].append(f"installed and tested on {tag}-x86_64 ({took})")
+        host_wheel_done((tag, "x86_64"))
+
+    def test_arm64(wheel: Path, typing: bool) -> None:
+        # Its own root and mounts, held until the test has ended.
+        debian_root.ensure(arm64_root)
+        with debian_root.mounted(arm64_root, folders):
+            started = time.monotonic()
+            python = Interpreter(ARM64_TAG, "/usr/bin/python3", arm64_root)
+            test_wheel(python, wheel, sources, typing=typing, label=f"{ARM64_TAG}-aarch64")
+            results[ARM64_TAG, "aarch64"].append(
+                f"installed and tested on {ARM64_TAG}-aarch64 ({time.monotonic() - started:.0f} s)")
+
+    jobs = Jobs(logs, release_started)
     with contextlib.ExitStack() as stack:
-        for root in roots.values():
+        roots_mounted = set()
+
+        def mount(root: debian_root.Root) -> bool:
+            debian_root.ensure(root)
             stack.enter_context(debian_root.mounted(root, folders))
-        first = True
-        wheels = {}
-        for tag, python in found.items():
-            for arch in archs:
+            return True
+
+        try:
+            for tag, arch in build_order(found, archs, arm64_test):
+                python = found[tag]
+                if python.root and python.root.name not in roots_mounted:
+                    # Kept mounted until every job has ended: the stack closes after jobs.wait().
+                    if not jobs.run(LATER_NICENESS, f"mount-{python.root.name}", mount, python.root):
+                        break
+                    roots_mounted.add(python.root.name)
+                niceness = 0 if (tag, arch) in host_wheels else LATER_NICENESS
                 started = time.monotonic()
-                wheels[tag, arch] = build_wheel(python, arch, sdist, out)
-                results.append(f"{wheels[tag, arch].name}: built, tag confirmed "
-                               f"({time.monotonic() - started:.0f} s)")
-        if not args.no_test:
-            for (tag, arch), wheel in wheels.items():
-                if arch == "x86_64":
-                    python, label = found[tag], f"{tag}-x86_64"
+                wheel = jobs.run(niceness, f"build-{tag}-{arch}", build_wheel, python, arch, sdist, out)
+                if wheel is None:
+                    break
+                results[tag, arch] = [f"built, tag confirmed ({time.monotonic() - started:.0f} s)"]
+                if args.no_test:
+                    if arch == "x86_64":
+                        host_wheel_done((tag, arch))
+                elif arch == "x86_64":
+                    # Each in a thread of its own, as soon as its wheel is built.
+                    jobs.start(f"test-{tag}-x86_64", niceness, f"test-{tag}-x86_64", test_x86, tag,
+                               wheel, first)
+                    first = False
                 elif tag == ARM64_TAG:
-                    python, label = Interpreter(tag, "/usr/bin/python3", roots[ARM64_ROOT]), f"{tag}-aarch64"
-                else:
-                    continue
-                started = time.monotonic()
-                test_wheel(python, wheel, sources, typing=first, label=label)
-                first = False
-                if args.bench and arch == "x86_64":
-                    quick_benchmark(python, label)
-                results.append(f"{wheel.name}: installed and tested on {label} "
-                               f"({time.monotonic() - started:.0f} s)")
-    print("\n".join([f"{sdist.name}: built and checked", *results]))
+                    jobs.start("test-aarch64", LATER_NICENESS, f"test-{tag}-aarch64", test_arm64, wheel,
+                               first)
+                    first = False
+        finally:
+            jobs.wait()
+
+    print(f"\n{sdist.name}: built and checked")
+    for (tag, arch), lines in results.items():
+        name = next(out.glob(f"vedra-*-{tag}-{tag}-*{arch}.whl")).name
+        print("\n".join(f"{name}: {line}" for line in lines))
+    print(f"release: {time.monotonic() - release_started:.0f} s")
+    if jobs.failed:
+        sys.exit(f"release failed: {', '.join(jobs.failed)} (their logs are shown above)")
 
 
 if __name__ == "__main__":
+    # Ended from outside (CI ending a lane): leave through the clean-up, which unmounts the roots.
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     try:
         main()
     except subprocess.CalledProcessError as error:
