@@ -255,10 +255,15 @@ def main() -> None:
             inside(root, ["/bin/sh", "-c", args.run], cwd=ROOT_OF_CHECKOUT)
 
 
-if __name__ == "__main__":
-    # Ended from outside (CI ending a lane): leave through the clean-up, which unmounts the roots.
+def run_script(main, failed: str) -> None:
+    """Runs a script's main(): a failed command ends it with `failed: <command>`, and SIGTERM (CI
+    ending a lane) leaves through the clean-ups, which unmount the roots."""
     signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
     try:
         main()
     except subprocess.CalledProcessError as error:
-        sys.exit(f"failed: {error}")
+        sys.exit(f"{failed}: {error}")
+
+
+if __name__ == "__main__":
+    run_script(main, "failed")

@@ -40,7 +40,6 @@ import glob
 import os
 import re
 import shutil
-import signal
 import subprocess
 import sys
 import tarfile
@@ -466,9 +465,4 @@ def main() -> None:
 
 
 if __name__ == "__main__":
-    # Ended from outside (CI ending a lane): leave through the clean-up, which unmounts the roots.
-    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
-    try:
-        main()
-    except subprocess.CalledProcessError as error:
-        sys.exit(f"release failed: {error}")
+    debian_root.run_script(main, "release failed")

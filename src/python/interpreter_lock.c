@@ -33,13 +33,17 @@ static void park(void *unused) {
     vedra_park_thread();
 }
 
+/* Makes `call` inside the region. */
+#define PARKED(call)                  \
+    pthread_cleanup_push(park, NULL); \
+    call;                             \
+    pthread_cleanup_pop(0)
+
 /* `result` is only read on the way out of a call that returned: a thread that is jumped back to
  * never returns. */
-#define PARKED_CALL(type, call)              \
-    type result;                             \
-    pthread_cleanup_push(park, NULL);        \
-    result = (call);                         \
-    pthread_cleanup_pop(0);                  \
+#define PARKED_CALL(type, call) \
+    type result;                \
+    PARKED(result = (call));    \
     return result
 
 long vedra_as_long(PyObject *object) { PARKED_CALL(long, PyLong_AsLong(object)); }
@@ -77,23 +81,11 @@ void vedra_restore_thread_or(PyThreadState *state, void (*before_parking)(void *
     pthread_cleanup_pop(0);
 }
 
-void vedra_restore_thread(PyThreadState *state) {
-    pthread_cleanup_push(park, NULL);
-    PyEval_RestoreThread(state);
-    pthread_cleanup_pop(0);
-}
+void vedra_restore_thread(PyThreadState *state) { PARKED(PyEval_RestoreThread(state)); }
 
-void vedra_decref(PyObject *object) {
-    pthread_cleanup_push(park, NULL);
-    Py_XDECREF(object);
-    pthread_cleanup_pop(0);
-}
+void vedra_decref(PyObject *object) { PARKED(Py_XDECREF(object)); }
 
-void vedra_clear_error(void) {
-    pthread_cleanup_push(park, NULL);
-    PyErr_Clear();
-    pthread_cleanup_pop(0);
-}
+void vedra_clear_error(void) { PARKED(PyErr_Clear()); }
 
 PyObject *vedra_str(PyObject *object) { PARKED_CALL(PyObject *, PyObject_Str(object)); }
 
@@ -122,24 +114,16 @@ PyObject *vedra_fetch_error(void) {
     return error;
 }
 
-void vedra_set_object(PyObject *type, PyObject *value) {
-    pthread_cleanup_push(park, NULL);
-    PyErr_SetObject(type, value);
-    pthread_cleanup_pop(0);
-}
+void vedra_set_object(PyObject *type, PyObject *value) { PARKED(PyErr_SetObject(type, value)); }
 
 void vedra_set_string(PyObject *type, const char *message) {
-    pthread_cleanup_push(park, NULL);
-    PyErr_SetString(type, message);
-    pthread_cleanup_pop(0);
+    PARKED(PyErr_SetString(type, message));
 }
 
 PyObject *vedra_format(PyObject *type, const char *format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    pthread_cleanup_push(park, NULL);
-    PyErr_FormatV(type, format, arguments);
-    pthread_cleanup_pop(0);
+    PARKED(PyErr_FormatV(type, format, arguments));
     va_end(arguments);
     return NULL;
 }
