@@ -16,10 +16,10 @@ import ctypes
 import dataclasses
 import gc
 import json
-import os
 import pathlib
 import platform
 import random
+import runpy
 import statistics
 import sys
 import time
@@ -316,8 +316,8 @@ def parse_all(texts, contenders, rounds, extra):
 
 
 def corpus_files():
-    shared = os.environ.get("VEDRA_SHARED_DIR") or ROOT.parent / "shared"
-    return [pathlib.Path(shared) / "corpus" / name for name in ("npm-versions.txt", "pypi-versions.txt")]
+    shared = runpy.run_path(str(ROOT / "tools" / "machine.py"))["SHARED_DIR"]
+    return [shared / "corpus" / name for name in ("npm-versions.txt", "pypi-versions.txt")]
 
 
 def semver_key(value):

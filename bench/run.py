@@ -17,11 +17,10 @@ checkout). Reports are measured without colour, whatever the terminal.
 
 import argparse
 import datetime
-import glob
 import json
 import os
 import pathlib
-import shutil
+import runpy
 import statistics
 import subprocess
 import sys
@@ -54,20 +53,9 @@ def describe(executable):
 
 
 def discover():
-    """The newest CPython of each minor version >= 3.11 on PATH or under pyenv, in version order."""
-    candidates = [shutil.which(f"python3.{minor}") for minor in range(11, 40)]
-    pyenv = pathlib.Path(os.environ.get("PYENV_ROOT") or pathlib.Path.home() / ".pyenv")
-    candidates += sorted(glob.glob(str(pyenv / "versions" / "*" / "bin" / "python3")))
-    newest = {}
-    for executable in filter(None, candidates):
-        facts = describe(executable)
-        if facts is None:
-            continue
-        key = tuple(int(part) for part in facts["version"].split(".")[:3] if part.isdigit())
-        known = newest.get(facts["minor"])
-        if known is None or key > known[0]:
-            newest[facts["minor"]] = (key, facts)
-    return [facts for _, facts in sorted(newest.values(), key=lambda item: item[0])]
+    """The newest CPython of each minor version >= 3.11 on the machine (tools/machine.py), in version order."""
+    found = runpy.run_path(str(ROOT / "tools" / "machine.py"))["cpythons"]()
+    return [facts for facts in map(describe, found.values()) if facts is not None]
 
 
 def run_quietly(command, what):

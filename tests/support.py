@@ -7,6 +7,7 @@ import operator
 import os
 import pathlib
 import re
+import runpy
 import subprocess
 import sys
 import textwrap
@@ -21,17 +22,27 @@ Version, SemVer, DotSeparated, Other = (
     getattr(vedra.package.version, name) for name in ("Version", "SemVer", "DotSeparated", "Other")
 )
 
-# The registry version lists and the Unicode Character Database: VEDRA_SHARED_DIR, by default the
-# folder `shared` beside the repository.
-SHARED_DIR = pathlib.Path(
-    os.environ.get("VEDRA_SHARED_DIR")
-    or pathlib.Path(__file__).resolve().parents[1].parent / "shared"
-)
+# The registry version lists and the Unicode Character Database, where tools/machine.py says.
+SHARED_DIR = runpy.run_path(str(pathlib.Path(__file__).resolve().parents[1] / "tools" / "machine.py"))["SHARED_DIR"]
 
 # Under a sanitizer build the interpreter runs with the sanitizer runtimes preloaded; children must
 # inherit that, or they cannot load the module at all.
 SANITIZER_VARIABLES = ("LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS")
 SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
+
+
+def _pseudo_terminals_recognised():
+    master, slave = os.openpty()
+    try:
+        return os.isatty(slave)
+    finally:
+        os.close(master)
+        os.close(slave)
+
+
+# Whether the C library sees a pseudo-terminal as a terminal: not so under a qemu-user that lacks the
+# terminal requests of a newer C library, where the tests that need one cannot run.
+PSEUDO_TERMINALS_RECOGNISED = _pseudo_terminals_recognised()
 
 
 def run_python(code, env=None, *, args=(), stdout_tty=False, stderr_tty=False, timeout=60):
@@ -42,6 +53,9 @@ def run_python(code, env=None, *, args=(), stdout_tty=False, stderr_tty=False, t
     output and standard error are pipes, or each a pseudo-terminal where asked (what is written to
     a terminal is not kept).
     """
+    if (stdout_tty or stderr_tty) and not PSEUDO_TERMINALS_RECOGNISED:
+        pytest.skip("isatty() does not recognise a pseudo-terminal here (an emulator that lacks the "
+                    "C library's terminal requests)")
     full_env = {"PYTHONPATH": os.path.dirname(os.path.abspath(vedra.__file__))}
     full_env.update((name, os.environ[name]) for name in SANITIZER_VARIABLES if name in os.environ)
     full_env.update(env or {})

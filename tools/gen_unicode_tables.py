@@ -23,13 +23,15 @@ Standard library only; the output depends on nothing but the data files.
 from __future__ import annotations
 
 import argparse
-import os
 import re
 import sys
 from pathlib import Path
 
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import machine  # noqa: E402
+
 REPO_ROOT = Path(__file__).resolve().parent.parent
-SHARED_DIR = Path(os.environ.get("VEDRA_SHARED_DIR") or REPO_ROOT.parent / "shared")
+SHARED_DIR = machine.SHARED_DIR
 DEFAULT_UCD = SHARED_DIR / "ucd" / "17.0.0"
 DEFAULT_OUTPUT = REPO_ROOT / "src" / "unicode" / "tables.cpp"
 OUTPUT_NAME = "src/unicode/tables.cpp"

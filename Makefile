@@ -1,0 +1,96 @@
+# The project's checks and its release, one target each. CI is `bash .ci/run`: it installs the tools
+# these need, then makes `ci` on every core, each target's output shown whole when it ends. Any target
+# runs alone, by name: `bash .ci/run asan`, or `make asan` once the tools are there.
+#
+# Build and run the module as a user would: README.md. The release: tools/release.py.
+
+SHELL := /bin/bash
+.SHELLFLAGS := -euo pipefail -c
+PYTHON ?= python
+FUZZ_SECONDS ?= 30
+OUT ?= dist
+WHEELS ?= $(foreach tag,cp311 cp312 cp313 cp314 cp315,$(tag)-x86_64 $(tag)-aarch64)
+# Each target's start and end go to build/times, for the table that closes a CI run.
+START = @mkdir -p build && echo "$@ start $$(date +%s)" >> build/times
+END = @echo "$@ end $$(date +%s)" >> build/times
+
+.PHONY: ci fuzz readme asan debug release wheels bench sdist
+
+# What CI checks. The aarch64 tests under emulation are the longest: they and their roots start first.
+ci: fuzz test-cp313-aarch64 test-cp314-aarch64 test-cp315-aarch64 test-cp311-aarch64 readme asan debug \
+    release bench
+
+# libFuzzer on every grammar under the sanitizers for FUZZ_SECONDS each, then the saved corpus and the
+# registry version lists replayed. libFuzzer runs for a time, not a number of inputs: it goes first.
+fuzz:
+	$(START)
+	nice -n -5 fuzz/run check $(FUZZ_SECONDS)
+	fuzz/run replay
+	$(END)
+
+# The demo and test commands of README.md, exactly as written there, on the default python; the one
+# run of the typing checkers, which do not depend on the interpreter.
+readme:
+	$(START)
+	.ci/readme-commands
+	$(END)
+
+# The whole suite against a build under AddressSanitizer and UndefinedBehaviorSanitizer, in the
+# ordinary interpreter with their runtimes preloaded (leak detection off: the interpreter does not
+# free everything at exit). It uses the test dependencies that `readme` installs.
+asan: readme
+	$(START)
+	cmake -S . -B build/ci-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEDRA_SANITIZE=ON -DVEDRA_WERROR=ON \
+	    -DPython_EXECUTABLE="$$(command -v $(PYTHON))" > /dev/null
+	cmake --build build/ci-asan
+	ASAN_OPTIONS=detect_leaks=0 LD_PRELOAD="$$(g++ -print-file-name=libasan.so) $$(g++ -print-file-name=libubsan.so)" \
+	    PYTHONPATH=build/ci-asan $(PYTHON) -m pytest -q -p no:cacheprovider --ignore=tests/test_typing.py
+	$(END)
+
+# The whole suite on the debug builds of CPython 3.14 and 3.15 (assertions, reference-count checks),
+# from Debian unstable, in development mode.
+debug: debug-3.14 debug-3.15
+debug-%: root-unstable-amd64
+	$(START)
+	nice -n 5 $(PYTHON) tools/debian_root.py unstable-amd64 --run ' \
+	    python$*d -m venv --clear build/ci-venv-$*d && \
+	    build/ci-venv-$*d/bin/python -m pip install -q --disable-pip-version-check pytest hypothesis rich && \
+	    cmake -S . -B build/ci-$*d -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEDRA_WERROR=ON \
+	        -DPython_EXECUTABLE=$$PWD/build/ci-venv-$*d/bin/python > /dev/null && \
+	    cmake --build build/ci-$*d && \
+	    PYTHONPATH=build/ci-$*d build/ci-venv-$*d/bin/python -X dev -m pytest -q -p no:cacheprovider'
+	$(END)
+
+# The release (tools/release.py): the sdist, then the manylinux_2_17 wheels of CPython 3.11 to 3.15
+# for x86_64 and aarch64, each tested where an interpreter for it runs; `bench` then runs the
+# benchmark's quick mode with each x86_64 wheel (it must run; no time is asserted).
+release: $(WHEELS:%=test-%)
+wheels: $(WHEELS:%=wheel-%)
+bench: $(patsubst %,bench-%,$(filter %-x86_64,$(WHEELS)))
+
+sdist:
+	$(START)
+	$(PYTHON) tools/release.py sdist --out $(OUT)
+	$(END)
+$(WHEELS:%=wheel-%): wheel-%: sdist
+	$(START)
+	$(PYTHON) tools/release.py wheel $* --out $(OUT)
+	$(END)
+$(WHEELS:%=test-%): test-%: wheel-%
+	$(START)
+	$(PYTHON) tools/release.py test $* --out $(OUT)
+	$(END)
+$(WHEELS:%=bench-%): bench-%: test-%
+	$(START)
+	$(PYTHON) tools/release.py bench $* --out $(OUT)
+	$(END)
+
+# The Debian roots (tools/debian_root.py), each made before the first target that runs in it, as
+# tools/release.py's builder() and TEST_BEDS place the interpreters.
+root-%:
+	$(START)
+	$(PYTHON) tools/debian_root.py $*
+	$(END)
+wheel-cp314-x86_64 wheel-cp314-aarch64 wheel-cp315-x86_64 wheel-cp315-aarch64: root-unstable-amd64
+test-cp311-aarch64: root-bookworm-arm64
+test-cp313-aarch64 test-cp314-aarch64 test-cp315-aarch64: root-unstable-arm64
