@@ -2,6 +2,7 @@
 fault, odd objects to hand the classes, building values and checking their order, and where the
 shared data (registry lists, Unicode data) lies."""
 
+import importlib.util
 import json
 import operator
 import os
@@ -29,6 +30,22 @@ SHARED_DIR = runpy.run_path(str(pathlib.Path(__file__).resolve().parents[1] / "t
 # inherit that, or they cannot load the module at all.
 SANITIZER_VARIABLES = ("LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS")
 SANITIZED = "libasan" in os.environ.get("LD_PRELOAD", "")
+
+
+TOOLS = pathlib.Path(__file__).resolve().parents[1] / "tools"
+
+
+def load_tool(name, monkeypatch):
+    """tools/<name>.py loaded afresh, with tools/ on sys.path while the test runs; skips where the
+    tests lie without the tools beside them."""
+    if not (TOOLS / f"{name}.py").is_file():
+        pytest.skip("tools/ is not beside the tests")
+    spec = importlib.util.spec_from_file_location(f"{name}_under_test", TOOLS / f"{name}.py")
+    module = importlib.util.module_from_spec(spec)
+    monkeypatch.syspath_prepend(str(TOOLS))
+    monkeypatch.setitem(sys.modules, spec.name, module)
+    spec.loader.exec_module(module)
+    return module
 
 
 def _pseudo_terminals_recognised():

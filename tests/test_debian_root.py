@@ -4,26 +4,19 @@ Every command the tool would run is recorded instead, and the fake debootstrap l
 minbase root has: /etc without ssl/certs, /proc and /dev.
 """
 
-import importlib.util
 import pathlib
 import subprocess
-import sys
 
 import pytest
 
-TOOLS = pathlib.Path(__file__).resolve().parents[1] / "tools"
+import support
+
 HOST_BUNDLE = pathlib.Path("/etc/ssl/certs/ca-certificates.crt")
 
 
 @pytest.fixture
 def debian_root(tmp_path, monkeypatch):
-    if not (TOOLS / "debian_root.py").is_file():
-        pytest.skip("tools/ is not beside the tests")
-    spec = importlib.util.spec_from_file_location("debian_root_under_test", TOOLS / "debian_root.py")
-    module = importlib.util.module_from_spec(spec)
-    monkeypatch.syspath_prepend(str(TOOLS))
-    monkeypatch.setitem(sys.modules, spec.name, module)
-    spec.loader.exec_module(module)
+    module = support.load_tool("debian_root", monkeypatch)
     monkeypatch.setattr(module, "ROOTS_DIR", tmp_path / "roots")
     monkeypatch.setattr(module, "ZIG_CACHE", tmp_path / "zig", raising=False)
     monkeypatch.setattr(module, "prepare_host", lambda arch: None, raising=False)

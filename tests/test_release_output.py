@@ -1,25 +1,14 @@
 """The release's output folder (tools/release.py --out DIR): a previous release in it is replaced,
 and a folder that holds anything else is refused and left exactly as it was."""
 
-import importlib.util
-import pathlib
-import sys
-
 import pytest
 
-TOOLS = pathlib.Path(__file__).resolve().parents[1] / "tools"
+import support
 
 
 @pytest.fixture
 def release(monkeypatch):
-    if not (TOOLS / "release.py").is_file():
-        pytest.skip("tools/ is not beside the tests")
-    spec = importlib.util.spec_from_file_location("release_under_test", TOOLS / "release.py")
-    module = importlib.util.module_from_spec(spec)
-    monkeypatch.syspath_prepend(str(TOOLS))
-    monkeypatch.setitem(sys.modules, spec.name, module)
-    spec.loader.exec_module(module)
-    return module
+    return support.load_tool("release", monkeypatch)
 
 
 PREVIOUS_RELEASE = ["vedra-0.1.0.tar.gz", "vedra-0.1.0-cp311-cp311-manylinux2014_x86_64.manylinux_2_17_x86_64.whl"]
