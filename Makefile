@@ -10,6 +10,8 @@ PYTHON ?= python
 FUZZ_SECONDS ?= 30
 OUT ?= dist
 WHEELS ?= $(foreach tag,cp311 cp312 cp313 cp314 cp315,$(tag)-x86_64 $(tag)-aarch64)
+# The builds that recipes start (ninja) schedule their own work: they are not handed make's jobserver.
+unexport MAKEFLAGS
 # Each target's start and end go to build/times, for the table that closes a CI run.
 START = @mkdir -p build && echo "$@ start $$(date +%s)" >> build/times
 END = @echo "$@ end $$(date +%s)" >> build/times
