@@ -40,11 +40,11 @@ def load_tool(name, monkeypatch):
     tests lie without the tools beside them."""
     if not (TOOLS / f"{name}.py").is_file():
         pytest.skip("tools/ is not beside the tests")
-    spec = importlib.util.spec_from_file_location(f"{name}_under_test", TOOLS / f"{name}.py")
-    module = importlib.util.module_from_spec(spec)
+    module_spec = importlib.util.spec_from_file_location(f"{name}_under_test", TOOLS / f"{name}.py")
+    module = importlib.util.module_from_spec(module_spec)
     monkeypatch.syspath_prepend(str(TOOLS))
-    monkeypatch.setitem(sys.modules, spec.name, module)
-    spec.loader.exec_module(module)
+    monkeypatch.setitem(sys.modules, module_spec.name, module)
+    module_spec.loader.exec_module(module)
     return module
 
 
