@@ -50,9 +50,10 @@ template <class R>
 }
 
 // Runs `body` (which returns a slot's result) and turns any C++ exception it throws into the
-// matching Python error and the slot's failure value.
+// matching Python error and the slot's failure value. Always inlined, with the body: the boundary
+// costs the successful call nothing, whichever compiler weighs the handler's size.
 template <class Body>
-[[nodiscard]] auto guarded(Body&& body,
+[[nodiscard, gnu::always_inline]] inline auto guarded(Body&& body,
                            SourceLocation where = SourceLocation::current()) noexcept
     -> std::invoke_result_t<Body> {
     using Result = std::invoke_result_t<Body>;

@@ -12,10 +12,12 @@ namespace vedra::version::grammar {
 
 // The three alternatives in order on one state, each read straight into `out`. Only the cursor
 // goes back between them, so a recording state gathers what each of them expected at the
-// furthest position.
+// furthest position. Like every grammar, it reads into a value as default constructed: the SemVer
+// that a new Version holds is read into where it is.
 template <class State>
 bool parse_on(State& state, Version& out) {
-    if (parse_on(state, out.value.emplace<SemVer>())) return true;
+    SemVer* semver = std::get_if<SemVer>(&out.value);
+    if (parse_on(state, semver != nullptr ? *semver : out.value.emplace<SemVer>())) return true;
     state.set_cursor(0);
     if (parse_on(state, out.value.emplace<DotSeparated>())) return true;
     state.set_cursor(0);
