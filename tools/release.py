@@ -14,8 +14,9 @@ below, each also a command of its own (WHEEL is a tag and an architecture, such 
    checked to hold what a packager needs and nothing that git does not track. The output folder is
    emptied of a previous release first; one that holds anything else is refused, never deleted.
 2. Each wheel, CPython 3.11 to 3.15 for x86_64 and aarch64, is built from the sdist (not from the
-   checkout) with Zig's toolchain: C++20 compiled by clang for glibc 2.17, libc++ linked statically, so
-   the wheel needs neither a newer glibc nor the system's libstdc++. auditwheel tags it manylinux_2_17
+   checkout) with Zig's toolchain: C++20 compiled by clang for glibc 2.17, optimised at link time,
+   libc++ linked statically, so the wheel needs neither a newer glibc nor the system's libstdc++.
+   auditwheel tags it manylinux_2_17
    (manylinux2014) and `auditwheel show` confirms the tag.
 3. Each wheel is tested where an interpreter for it runs: in a fresh venv, with the whole test suite
    taken from the sdist, from outside any source tree. The x86_64 wheels run on their own CPython,
@@ -221,7 +222,8 @@ def build_wheel(tag: str, arch: str, out: Path) -> None:
     shutil.rmtree(raw, ignore_errors=True)
     python.run([python.path, "-m", "venv", "--clear", venv])
     env = {
-        "CMAKE_ARGS": f"-DCMAKE_TOOLCHAIN_FILE={zig_toolchain(tag, arch)} -DVEDRA_WERROR=ON",
+        # Link-time optimisation: with Clang, it is what makes the wheel as fast as a GCC build.
+        "CMAKE_ARGS": f"-DCMAKE_TOOLCHAIN_FILE={zig_toolchain(tag, arch)} -DVEDRA_WERROR=ON -DVEDRA_LTO=ON",
         "ZIG_GLOBAL_CACHE_DIR": str(debian_root.ZIG_CACHE),
         # The wheel's platform and the extension's suffix are the target's, not the builder's.
         "_PYTHON_HOST_PLATFORM": f"linux-{arch}",
