@@ -243,8 +243,7 @@ std::size_t size_bound(const ErrorReport& report, bool colour) {
 std::string render_report(const ErrorReport& report, bool colour) {
     const ReportLabel& label = report.label;
     std::string out;
-    out.reserve(size_bound(report, colour));
-    PaintedText text(out, colour);
+    PaintedText text(out, colour, size_bound(report, colour));
 
     // Headline.
     text.painted(headline_colour, "Error:");

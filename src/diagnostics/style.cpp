@@ -3,28 +3,33 @@
 
 #include <unistd.h>
 
-
 #include "environment.hpp"
 
 namespace vedra::diagnostics {
 
 void PaintedText::open(Colour colour) {
     close();
-    out_ += "\x1b[";
     if (colour.kind == Colour::Kind::red) {
-        out_ += "31";
+        put("\x1b[31m");
     } else {
-        out_ += "38;5;";
-        append_decimal(out_, colour.index);
+        put("\x1b[38;5;");
+        put_decimal(colour.index);
+        put("m");
     }
-    out_ += 'm';
     open_ = colour;
 }
 
 void PaintedText::close() {
     if (!open_) return;
-    out_ += "\x1b[0m";
+    put("\x1b[0m");
     open_.reset();
+}
+
+void PaintedText::grow(std::size_t needed) {
+    const auto used = static_cast<std::size_t>(next_ - out_.data());
+    out_.resize(used + std::max(needed, step));
+    next_ = out_.data() + used;
+    end_ = out_.data() + out_.size();
 }
 
 namespace {

@@ -2,13 +2,15 @@
 // decision whether reports carry colour at all.
 #pragma once
 
+#include <algorithm>
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "decimal.hpp"
 
 namespace vedra::diagnostics {
 
@@ -49,47 +51,80 @@ inline constexpr Colour label_colour{Colour::Kind::palette, 201};
 // one colour that follow each other with nothing unpainted between them share one pair of
 // sequences, so a long run of source characters costs one pair, not one per character. Without
 // colour every piece is appended as it is.
+//
+// A report is written in hundreds of short pieces, so each piece is copied straight into room made
+// ahead in the string: the capacity is reserved once for the bound its writer gives, and the room
+// is filled in steps of at most `step` bytes, so that memory is touched only as the text reaches
+// it. `finish` cuts the string to what was written.
 class PaintedText {
 public:
-    PaintedText(std::string& out, bool colour) noexcept : out_(out), colour_(colour) {}
+    static constexpr std::size_t step = 64 * 1024;
+
+    PaintedText(std::string& out, bool colour, std::size_t bound) : out_(out), colour_(colour) {
+        const std::size_t used = out_.size();
+        out_.reserve(used + bound);
+        out_.resize(used + std::min(bound, step));
+        next_ = out_.data() + used;
+        end_ = out_.data() + out_.size();
+    }
     PaintedText(const PaintedText&) = delete;
     PaintedText& operator=(const PaintedText&) = delete;
 
     void plain(std::string_view piece) {
         if (piece.empty()) return;
         if (open_) close();
-        out_ += piece;
+        put(piece);
     }
     void plain_decimal(std::size_t number) {
         if (open_) close();
-        append_decimal(out_, number);
+        put_decimal(number);
     }
     void plain_spaces(std::size_t count) {
         if (count == 0) return;
         if (open_) close();
-        out_.append(count, ' ');
+        put_spaces(count);
     }
     void painted(Colour colour, std::string_view piece) {
         if (piece.empty()) return;
         if (colour_ && open_ != colour) open(colour);
-        out_ += piece;
+        put(piece);
     }
     void painted_spaces(Colour colour, std::size_t count) {
         if (count == 0) return;
         if (colour_ && open_ != colour) open(colour);
-        out_.append(count, ' ');
+        put_spaces(count);
     }
 
-    // Closes the last painted run; call once, after the last piece.
+    // Closes the last painted run and cuts the string to the text; call once, after the last piece.
     void finish() {
         if (open_) close();
+        out_.resize(static_cast<std::size_t>(next_ - out_.data()));
     }
 
 private:
     void open(Colour colour);  // closes the open run first
     void close();
 
+    void put(std::string_view piece) {
+        if (static_cast<std::size_t>(end_ - next_) < piece.size()) grow(piece.size());
+        std::memcpy(next_, piece.data(), piece.size());
+        next_ += piece.size();
+    }
+    void put_spaces(std::size_t count) {
+        if (static_cast<std::size_t>(end_ - next_) < count) grow(count);
+        std::memset(next_, ' ', count);
+        next_ += count;
+    }
+    void put_decimal(std::uint64_t number) {
+        char digits[20];  // 18446744073709551615
+        const auto result = std::to_chars(digits, digits + sizeof digits, number);
+        put(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
+    }
+    void grow(std::size_t needed);  // room for `needed` more bytes after the text
+
     std::string& out_;
+    char* next_;  // where the next piece goes in `out_`
+    char* end_;   // the end of `out_`: next_ to end_ is room
     bool colour_;
     std::optional<Colour> open_;  // the colour of the run being written, if one is open
 };
