@@ -17,11 +17,14 @@
 #include <Python.h>
 
 #include <cstddef>
+#include <memory>
 #include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
+#include <variant>
 
+#include "package/version/version.hpp"
 #include "python/hold.hpp"
 
 namespace vedra::python {
@@ -98,13 +101,34 @@ void free_slot(void* memory) noexcept {
     if (!FreeList<T>::keep(memory)) PyObject_Free(memory);
 }
 
+// Destroys the value and hold of an instance whose memory is about to be freed.
+template <class T>
+void destroy_held(HeldValue<T>& held) noexcept {
+    held.~HeldValue<T>();
+}
+// A Version's: its alternative is destroyed by a switch on its kind, and the memory is then freed
+// without the variant's own destructor, which has nothing more to do. libc++ runs that destructor
+// through a table of functions, and the indirect call cost `Version('1.2.3')` 6% of its time.
+inline void destroy_held(HeldValue<version::Version>& held) noexcept {
+    static_assert(std::is_trivially_destructible_v<HoldState>);
+    auto& value = held.value.value;
+    static_assert(std::variant_size_v<std::remove_reference_t<decltype(value)>> == 3);
+    switch (value.index()) {
+        case 0: std::destroy_at(std::get_if<0>(&value)); break;
+        case 1: std::destroy_at(std::get_if<1>(&value)); break;
+        case 2: std::destroy_at(std::get_if<2>(&value)); break;
+        default: break;  // valueless: nothing to destroy
+    }
+}
+
 // Frees an instance that holds a `T`: destroys its value if it has one, frees its memory and drops
-// its reference to its (heap) class.
+// its reference to its (heap) class. The classes are final, so the class's own release slot is
+// called by name rather than through the class.
 template <class T>
 void free_instance(PyObject* object, bool has_value) noexcept {
     PyTypeObject* type = Py_TYPE(object);
-    if (has_value) Instance<T>::of(object).held().~HeldValue<T>();
-    type->tp_free(object);
+    if (has_value) destroy_held(Instance<T>::of(object).held());
+    free_slot<T>(object);
     Py_DECREF(type);
 }
 
@@ -119,7 +143,8 @@ void dealloc_slot(PyObject* self) noexcept {
 template <class T>
 class NewInstance {
 public:
-    explicit NewInstance(PyTypeObject* type) noexcept : object_(type->tp_alloc(type, 0)) {}
+    // `type` is the class that holds a `T`, whose allocation slot is called by name.
+    explicit NewInstance(PyTypeObject* type) noexcept : object_(alloc_slot<T>(type, 0)) {}
     NewInstance(const NewInstance&) = delete;
     NewInstance& operator=(const NewInstance&) = delete;
     ~NewInstance() {

@@ -36,9 +36,10 @@ PyObject* richcompare_slot(PyObject* self, PyObject* other, int op) noexcept {
     if (op < Py_LT || op > Py_GE || !Py_IS_TYPE(other, Py_TYPE(self))) Py_RETURN_NOTIMPLEMENTED;
     const T& a = Instance<T>::of(self).value();
     const T& b = Instance<T>::of(other).value();
+    // What sorting asks, tested first rather than reached through the switch's table of jumps.
+    if (op == Py_LT) return Py_NewRef(std::is_lt(a <=> b) ? Py_True : Py_False);
     bool result = false;
     switch (op) {
-        case Py_LT: result = std::is_lt(a <=> b); break;  // what sorting asks
         case Py_LE: result = std::is_lteq(a <=> b); break;
         case Py_EQ: result = a == b; break;
         case Py_NE: result = !(a == b); break;
