@@ -15,13 +15,20 @@ import argparse
 import ctypes
 import dataclasses
 import gc
+import hashlib
+import importlib.machinery
+import importlib.util
 import json
+import os
 import pathlib
 import platform
 import random
 import runpy
+import shlex
 import statistics
+import subprocess
 import sys
+import sysconfig
 import time
 import timeit
 import tracemalloc
@@ -33,6 +40,33 @@ Version = vedra.package.version.Version
 DotSeparated = vedra.package.version.DotSeparated
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
+BENCH = ROOT / "bench"
+
+
+# --- the floor ----------------------------------------------------------------------------------------
+
+def floor_class():
+    """The class of bench/floor.c: the least work any version constructor must do, compiled against the
+    running interpreter's own headers (once per interpreter and source; kept under build/bench/floor/)."""
+    source = BENCH / "floor.c"
+    include = sysconfig.get_paths()["include"]
+    suffix = importlib.machinery.EXTENSION_SUFFIXES[0]
+    compiler = shlex.split(os.environ.get("CC") or "cc")
+    command = [*compiler, "-O3", "-shared", "-fPIC", "-Wall", "-Wextra", "-I", include]
+    key = hashlib.sha256(source.read_bytes() + " ".join(command + [sys.version]).encode()).hexdigest()[:12]
+    target = ROOT / "build" / "bench" / "floor" / f"_floor-{key}{suffix}"
+    if not target.exists():
+        target.parent.mkdir(parents=True, exist_ok=True)
+        progress(f"compiling the floor: {' '.join(command)}")
+        partial = target.with_name(f"{target.name}.{os.getpid()}")
+        subprocess.run([*command, str(source), "-o", str(partial)], check=True)
+        partial.replace(target)
+    loader = importlib.machinery.ExtensionFileLoader("_floor", str(target))
+    spec = importlib.util.spec_from_file_location("_floor", target, loader=loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    return module.Floor
+
 
 
 @dataclasses.dataclass(frozen=True)
@@ -217,12 +251,17 @@ PEER_LABELS = {"packaging": "packaging Version", "semver": "semver.Version.parse
 
 # --- the figures --------------------------------------------------------------------------------------
 
-def short_calls(settings, found):
-    """Single calls against a call of the interpreter's own that does the same kind of work."""
-    namespace = {"SemVer": SemVer, "Version": Version, "DotSeparated": DotSeparated}
+def short_calls(settings, found, floor):
+    """Single calls against the floor, or against a call of the interpreter's own that does the same kind
+    of work."""
+    namespace = {"SemVer": SemVer, "Version": Version, "DotSeparated": DotSeparated, "Floor": floor}
     figures = {}
     int_123 = "int('123')"
+    floor_123 = "Floor('1.2.3')"
     cases = {
+        "semver_over_floor": ("SemVer('1.2.3')", floor_123),
+        "version_over_floor": ("Version('1.2.3')", floor_123),
+        "int_over_floor": (int_123, floor_123),
         "semver_int": ("SemVer('1.2.3')", int_123),
         "version_int": ("Version('1.2.3')", int_123),
         "semver_rc_meta_int": ("SemVer('1.2.3-rc.1+build')", int_123),
@@ -238,8 +277,9 @@ def short_calls(settings, found):
     }
     for name, (function, _, _) in found.items():
         namespace[name] = function
-        # The peer over SemVer: how many times slower the peer is.
+        # The peer over SemVer: how many times slower the peer is; and over the floor, which bounds it.
         cases[f"{name}_semver"] = (f"{name}('1.2.3')", "SemVer('1.2.3')")
+        cases[f"peer_{name}_over_floor"] = (f"{name}('1.2.3')", floor_123)
     for key, (measured, baseline) in cases.items():
         progress(key)
         figures[key] = compare(measured, baseline, namespace, settings)
@@ -330,8 +370,9 @@ def semver_key(value):
     return value.major, value.minor, value.patch, (1,) if rc is None else (0, *rc)
 
 
-def semver_sort(texts, settings):
-    """sorted() of real SemVer values, in a shuffled order, against sorted() of their equivalent tuples."""
+def semver_sort(texts, settings, floor):
+    """sorted() of real SemVer values, in a shuffled order, against sorted() of the floor's objects with
+    the same numbers in the same order, and against sorted() of their equivalent tuples."""
     order = list(range(len(texts)))
     random.Random(9).shuffle(order)
     values = []
@@ -343,18 +384,20 @@ def semver_sort(texts, settings):
         if len(values) == settings.sort_size:
             break
     keys = [semver_key(value) for value in values]
-    progress(f"sorted() of {len(values):,} SemVer values vs tuples")
-    namespace = {"values": values, "keys": keys}
-    figure = compare("sorted(values)", "sorted(keys)", namespace, settings)
+    floors = [floor(f"{value.major}.{value.minor}.{value.patch}") for value in values]
+    progress(f"sorted() of {len(values):,} SemVer values vs the floor's objects and tuples")
+    namespace = {"values": values, "keys": keys, "floors": floors}
+    figure = compare("sorted(values)", "sorted(floors)", namespace, settings)
     figure["values"] = len(values)
     figure["same_order"] = [semver_key(value) for value in sorted(values)] == sorted(keys)
-    return figure
+    tuples = compare("sorted(values)", "sorted(keys)", namespace, settings)
+    return figure, {**tuples, "same_order": figure["same_order"]}
 
 
 PEER_STEP = 10  # the peers, many times slower, parse every tenth registry text
 
 
-def corpus(settings, found):
+def corpus(settings, found, floor):
     """Every registry text parsed by vedra, every tenth by the peers, against splitting it at its dots."""
     files = corpus_files()
     missing = [str(path) for path in files if not path.is_file()]
@@ -380,8 +423,9 @@ def corpus(settings, found):
     split = [tuple(text.split(".")) for text in texts]
     sort_all = compare("sorted(parsed)", "sorted(split)", {"parsed": parsed, "split": split},
                        dataclasses.replace(settings, rounds=settings.corpus_rounds))
+    semver_floor, semver_tuples = semver_sort(texts, settings, floor)
     return {"files": [path.name for path in files], "texts": len(texts), "rows": rows, "dropped": dropped,
-            "sort_all": sort_all, "semver_sort": semver_sort(texts, settings)}
+            "sort_all": sort_all, "semver_sort": semver_floor, "semver_sort_tuples": semver_tuples}
 
 
 def parse_or_none(function, text):
@@ -404,25 +448,38 @@ def fill_parsed(kept, texts, function, errors):
             pass
 
 
+def build_of_vedra():
+    """Where the measured vedra comes from: a release wheel (its dist-info names the wheel's tag) or a
+    build from source."""
+    try:
+        from importlib.metadata import distribution
+        wheel = distribution("vedra").read_text("WHEEL") or ""
+    except Exception:  # not installed from a distribution (PYTHONPATH, a build folder)
+        return "source"
+    return "wheel" if "manylinux" in wheel else "source"
+
+
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--quick", action="store_true", help="tiny loops and a slice of the lists")
     parser.add_argument("--skip-corpus", action="store_true", help="leave out the registry lists")
     args = parser.parse_args(argv)
     settings = QUICK if args.quick else FULL
+    floor = floor_class()
     found = peers()
     result = {
         "python": platform.python_version(),
         "implementation": platform.python_implementation(),
         "quick": args.quick,
         "peers": {name: version for name, (_, _, version) in found.items()},
-        "short": short_calls(settings, found),
+        "build": build_of_vedra(),
+        "short": short_calls(settings, found, floor),
         "refused_long": long_refusals(settings),
     }
     progress("bytes per object")
     result["bytes"] = {"semver": weigh(SemVer, "1.2.3", settings.objects),
                        "semver_rc_meta": weigh(SemVer, "1.2.3-rc.1+build", settings.objects)}
-    result["corpus"] = None if args.skip_corpus else corpus(settings, found)
+    result["corpus"] = None if args.skip_corpus else corpus(settings, found, floor)
     json.dump(result, sys.stdout, indent=1)
     print()
 

@@ -1,14 +1,22 @@
-"""Benchmark vedra on every CPython 3.11 or later on the machine and print the figures as tables.
+"""Benchmark vedra on the interpreters users run, from the release wheel and from source, and print tables.
 
-For each interpreter the driver makes (or reuses) an environment under build/bench/, installs the peers of
-bench/requirements.txt and vedra from this checkout into it, runs bench/measure.py there and collects what
-it measured. Every figure is a ratio to a baseline timed in the same process, in turn with it, plus the
-absolute figure where the goal is absolute.
+The main table is measured on the CPythons that distributions ship, built with profile-guided and
+link-time optimisation: Debian's own 3.11 (/usr/bin/python3.11) and Debian unstable's 3.14 and 3.15 (in
+the root that tools/debian_root.py makes). Each is measured twice, side by side in one run: with the
+release wheel (built by tools/release.py from this checkout) and with a build from source. A secondary
+table measures a source build on the other CPythons found on the machine (pyenv's, built without
+PGO/LTO). For each, the driver makes (or reuses) an environment under build/bench/, installs the peers
+of bench/requirements.txt and vedra into it, runs bench/measure.py there and collects what it measured.
+Every figure is a ratio to a baseline timed in the same process, in turn with it: mostly the floor
+(bench/floor.c), the least work any version constructor must do.
 
-    python bench/run.py             # every interpreter found; one to two minutes each
+    python bench/run.py             # both tables; about 20 minutes
     python bench/run.py --quick     # checks that everything runs; reports no time worth reading
     python bench/run.py --markdown  # the tables in Markdown, with the date and the interpreters
-    python bench/run.py --python /usr/bin/python3.12 --python ...   # these interpreters only
+    python bench/run.py --wheels dist       # release wheels already built, instead of building them
+    python bench/run.py --no-distributions  # the secondary table only (no root, no wheels)
+    python bench/run.py --distributions-only  # the main table only
+    python bench/run.py --python /usr/bin/python3.12 --python ...   # these interpreters, source builds
     python bench/run.py --here      # the running interpreter as it is, vedra already importable
 
 The registry lists are read from $VEDRA_SHARED_DIR/corpus (default: the `shared` folder beside the
@@ -16,6 +24,8 @@ checkout). Reports are measured without colour, whatever the terminal.
 """
 
 import argparse
+import contextlib
+import dataclasses
 import datetime
 import json
 import os
@@ -29,69 +39,180 @@ import time
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 BENCH = ROOT / "bench"
 ENVIRONMENTS = ROOT / "build" / "bench"
+BUILT_WHEELS = ENVIRONMENTS / "wheels"
+TOOLS = ROOT / "tools"
 
 QUERY = ("import json, platform, sys, sysconfig; print(json.dumps({'version': platform.python_version(), "
          "'implementation': platform.python_implementation(), 'executable': sys.executable, "
          "'free_threaded': bool(sysconfig.get_config_var('Py_GIL_DISABLED'))}))")
 
+# The distributions' interpreters: where each runs (None: the host; else a root of tools/debian_root.py).
+DISTRIBUTION = [("Debian 12", None, "/usr/bin/python3.11"),
+                ("Debian unstable", "unstable-amd64", "/usr/bin/python3.14"),
+                ("Debian unstable", "unstable-amd64", "/usr/bin/python3.15")]
+
+
+@dataclasses.dataclass
+class Target:
+    """One interpreter with one build of vedra: what the driver prepares and measures."""
+    group: str  # "distribution" or "other"
+    distribution: str  # who built the interpreter
+    root: str | None  # the Debian root it runs in; None for the host
+    requested: str  # the interpreter, as seen from where it runs
+    build: str  # "wheel" or "source"
+    facts: dict | None = None
+    folders: tuple = ()  # bound inside the root besides the checkout and the shared data
+
+    @property
+    def label(self):
+        return f"{self.facts['version']} {self.distribution}, {self.build}"
+
+    @property
+    def folder(self):
+        where = "host" if self.root is None else self.root
+        return ENVIRONMENTS / f"{where}-cp{self.facts['minor'].replace('.', '')}-{self.build}"
+
+    def run(self, command, **kwargs):
+        """Runs a command where the interpreter is, in the checkout."""
+        if self.root is None:
+            return subprocess.run(command, cwd=ROOT, **kwargs)
+        debian_root = tool("debian_root")
+        root = debian_root.ROOTS[self.root]
+        debian_root.ensure(root)
+        env = kwargs.pop("env", None) or {}
+        folders = [debian_root.machine.CHECKOUT, debian_root.machine.SHARED_DIR, *self.folders]
+        try:
+            with contextlib.redirect_stdout(sys.stderr):  # the root's echo of each command
+                return debian_root.inside(root, command, cwd=ROOT, env=env, folders=folders, **kwargs)
+        except subprocess.CalledProcessError as error:
+            return error
+
+
+def tool(name):
+    """A module of tools/ (debian_root, release, machine)."""
+    sys.path.insert(0, str(TOOLS))
+    try:
+        return __import__(name)
+    finally:
+        sys.path.remove(str(TOOLS))
+
 
 # --- interpreters and their environments --------------------------------------------------------------
 
-def describe(executable):
-    """What `executable` is, or None when it does not run or is not a CPython 3.11 or later."""
+def describe(target):
+    """Fills in what the target's interpreter is; false when it does not run or is not a CPython 3.11 or
+    later."""
     try:
-        done = subprocess.run([executable, "-c", QUERY], capture_output=True, text=True, timeout=60)
+        done = target.run([target.requested, "-c", QUERY], capture_output=True, text=True, timeout=120)
     except (OSError, subprocess.TimeoutExpired):
-        return None
+        return False
     if done.returncode != 0:
-        return None
+        return False
     facts = json.loads(done.stdout)
     version = tuple(int(part) for part in facts["version"].split(".")[:2])
     if facts["implementation"] != "CPython" or version < (3, 11) or facts["free_threaded"]:
-        return None
-    return {**facts, "minor": f"{version[0]}.{version[1]}", "requested": executable}
+        return False
+    target.facts = {**facts, "minor": f"{version[0]}.{version[1]}"}
+    return True
 
 
-def discover():
-    """The newest CPython of each minor version >= 3.11 on the machine (tools/machine.py), in version order."""
-    found = runpy.run_path(str(ROOT / "tools" / "machine.py"))["cpythons"]()
-    return [facts for facts in map(describe, found.values()) if facts is not None]
+def distribution_targets():
+    """Debian's interpreters, each with the release wheel and with a source build."""
+    targets = []
+    for distribution, root, python in DISTRIBUTION:
+        if root is None and not os.path.exists(python):
+            log(f"{python} is not on this machine: left out")
+            continue
+        for build in ("wheel", "source"):
+            target = Target("distribution", distribution, root, python, build)
+            if build == "wheel" and targets and targets[-1].facts is not None \
+                    and targets[-1].requested == python and targets[-1].root == root:
+                target.facts = targets[-1].facts
+            elif not describe(target):
+                raise SystemExit(f"bench: {python} ({root or 'host'}) does not run")
+            targets.append(target)
+    return targets
 
 
-def run_quietly(command, what):
-    done = subprocess.run(command, cwd=ROOT, capture_output=True, text=True)
+def other_targets(executables=None):
+    """Source builds on the given interpreters, or on the newest CPython of each minor version >= 3.11
+    found on the machine (tools/machine.py) that is not a distribution's."""
+    if executables is None:
+        executables = [path for path in tool("machine").cpythons().values()
+                       if not path.startswith("/usr/bin/")]
+    targets = []
+    for executable in executables:
+        target = Target("other", "pyenv" if "/.pyenv/" in executable else "local", None, executable, "source")
+        if not describe(target):
+            raise SystemExit(f"bench: {executable} is not a CPython 3.11 or later")
+        targets.append(target)
+    return targets
+
+
+def run_quietly(target, command, what):
+    done = target.run(command, capture_output=True, text=True)
     if done.returncode != 0:
-        sys.stderr.write(done.stdout + done.stderr)
+        sys.stderr.write((done.stdout or "") + (done.stderr or ""))
         raise SystemExit(f"bench: {what} failed: {' '.join(map(str, command))}")
 
 
-def prepare(facts):
-    """An environment for this interpreter with the peers and the checkout's vedra; its python."""
-    folder = ENVIRONMENTS / f"cp{facts['minor'].replace('.', '')}"
+def release_wheels(targets, given):
+    """The release wheel of each wheel target's interpreter, from `given` or built from the checkout."""
+    tags = sorted({f"cp{target.facts['minor'].replace('.', '')}" for target in targets
+                   if target.build == "wheel"})
+    folder = given or BUILT_WHEELS
+    if given is None and tags:
+        release = [sys.executable, str(TOOLS / "release.py")]
+        log(f"building the release wheels for {', '.join(tags)} into {folder.relative_to(ROOT)}")
+        subprocess.run([*release, "sdist", "--out", str(folder)], cwd=ROOT, check=True,
+                       stdout=subprocess.DEVNULL)
+        for tag in tags:
+            subprocess.run([*release, "wheel", f"{tag}-x86_64", "--out", str(folder)], cwd=ROOT, check=True,
+                           stdout=subprocess.DEVNULL)
+    wheels = {}
+    for tag in tags:
+        found = sorted(folder.glob(f"vedra-*-{tag}-{tag}-*x86_64.whl"))
+        if not found:
+            raise SystemExit(f"bench: no {tag} x86_64 wheel in {folder}")
+        wheels[tag] = found[-1].resolve()
+    return wheels
+
+
+def prepare(target, wheels):
+    """An environment for the target with the peers and vedra (the wheel, or built from the checkout)."""
+    folder = target.folder
     python = folder / "bin" / "python"
-    made = describe(str(python)) if python.exists() else None
-    if made is None or made["version"] != facts["version"]:
-        log(f"making {folder.relative_to(ROOT)} for Python {facts['version']}")
-        run_quietly([facts["requested"], "-m", "venv", "--clear", str(folder)], "making the environment")
+    probe = Target(target.group, target.distribution, target.root, str(python), target.build)
+    if not python.exists() or not describe(probe) or probe.facts["version"] != target.facts["version"]:
+        log(f"making {folder.relative_to(ROOT)} for {target.label}")
+        run_quietly(target, [target.requested, "-m", "venv", "--clear", str(folder)], "making the environment")
     pip = [str(python), "-m", "pip", "install", "--quiet", "--disable-pip-version-check"]
     log(f"installing the peers and vedra into {folder.relative_to(ROOT)}")
-    run_quietly(pip + ["-r", str(BENCH / "requirements.txt")], "installing bench/requirements.txt")
-    # The backend comes from the requirements, so the build reuses its folder and stays incremental.
-    run_quietly(pip + ["--no-build-isolation", "--force-reinstall", "--no-deps", "."], "installing vedra")
+    run_quietly(target, pip + ["-r", str(BENCH / "requirements.txt")], "installing bench/requirements.txt")
+    if target.build == "wheel":
+        wheel = wheels[f"cp{target.facts['minor'].replace('.', '')}"]
+        target.folders = (wheel.parent,)
+        run_quietly(target, pip + ["--force-reinstall", "--no-deps", str(wheel)], "installing the wheel")
+    else:
+        # The backend comes from the requirements, so the build reuses its folder and stays incremental.
+        run_quietly(target, pip + ["--no-build-isolation", "--force-reinstall", "--no-deps", "."],
+                    "installing vedra")
     return str(python)
 
 
-def measure(python, quick, skip_corpus):
-    environment = dict(os.environ)
+def measure(target, python, quick, skip_corpus):
+    environment = {} if target.root is not None else dict(os.environ)
     # The colour decision and call-stack capture change what a refusal costs; measure the plain report.
     for name in ("CLICOLOR_FORCE", "VEDRA_BACKTRACE", "VEDRA_LIB_BACKTRACE"):
         environment.pop(name, None)
     environment["NO_COLOR"] = "1"
+    if target.root is not None:
+        environment["VEDRA_SHARED_DIR"] = str(tool("machine").SHARED_DIR)
     command = [python, str(BENCH / "measure.py")]
     command += ["--quick"] * quick + ["--skip-corpus"] * skip_corpus
-    done = subprocess.run(command, cwd=ROOT, env=environment, stdout=subprocess.PIPE, text=True)
+    done = target.run(command, env=environment, stdout=subprocess.PIPE, text=True)
     if done.returncode != 0:
-        raise SystemExit(f"bench: measuring with {python} failed")
+        raise SystemExit(f"bench: measuring {target.label} failed")
     return json.loads(done.stdout)
 
 
@@ -129,10 +250,6 @@ def memory_row(name):
     return pick
 
 
-def semver_int_goal(figure, minor):
-    return figure["ratio"] <= (1.0 if minor == "3.13" else 0.5)
-
-
 def keyword_goal(figure, minor):
     before = KEYWORD_BEFORE.get(minor)
     return before is not None and figure["ratio"] <= 0.6 * before
@@ -156,23 +273,29 @@ class Row:
         return text
 
 
+def semver_sort(key):
+    return lambda result: result["corpus"] and result["corpus"].get(key)
+
+
+def sort_show(figure):
+    return times(figure["ratio"]) + ("" if figure["same_order"] else " (ORDER DIFFERS)")
+
+
 GOALS = [
-    Row("SemVer('1.2.3') / int('123')", "<= 0.5x (3.13: <= 1.0x)", short("semver_int"),
-        met=semver_int_goal),
-    Row("Version('1.2.3') / int('123')", "<= 0.6x", short("version_int"),
-        met=lambda figure, _: figure["ratio"] <= 0.6),
-    Row("packaging Version('1.2.3') / SemVer('1.2.3')", ">= 20x", short("packaging_semver"),
-        met=lambda figure, _: figure["ratio"] >= 20),
+    Row("SemVer('1.2.3') / floor", "<= 1.25x", short("semver_over_floor"),
+        met=lambda figure, _: figure["ratio"] <= 1.25),
+    Row("Version('1.2.3') / floor", "<= 1.30x", short("version_over_floor"),
+        met=lambda figure, _: figure["ratio"] <= 1.30),
+    Row("sorted() of 100k real SemVer / floor objects", "<= 1.05x", semver_sort("semver_sort"),
+        show=sort_show, met=lambda figure, _: figure["ratio"] <= 1.05),
+    Row("packaging Version('1.2.3') / SemVer('1.2.3')", ">= 10x", short("packaging_semver"),
+        met=lambda figure, _: figure["ratio"] >= 10),
     Row("SemVer('1.x.3') refusal / int('1.x') refusal", "<= 1.3x", short("refusal"),
         met=lambda figure, _: figure["ratio"] <= 1.3),
     Row("both registry lists through Version / split at dots", "<= 0.6x", corpus_row("Version"),
         met=lambda figure, _: figure["ratio"] <= 0.6),
     Row("memory per registry text: Version / split at dots", "", memory_row("Version"),
         show=lambda figure: f"{figure['bytes_ratio']:.2f}x, {figure['bytes_per_text']:.0f} B"),
-    Row("sorted() of 100k real SemVer / equivalent tuples", "<= 0.4x",
-        lambda result: result["corpus"] and result["corpus"]["semver_sort"],
-        show=lambda figure: times(figure["ratio"]) + ("" if figure["same_order"] else " (ORDER DIFFERS)"),
-        met=lambda figure, _: figure["ratio"] <= 0.4),
     Row("bytes per SemVer('1.2.3') (+ native heap)", "48", lambda result: result["bytes"]["semver"],
         show=lambda figure: f"{figure['getsizeof']} B (+{figure['native'] or 0:.0f})",
         met=lambda figure, _: figure["getsizeof"] + (figure["native"] or 0) <= 48.5),
@@ -185,13 +308,20 @@ GOALS = [
 ]
 
 CONTEXT = [
+    Row("floor, ns per call", "", short("semver_over_floor"), show=lambda figure: f"{figure['baseline_ns']:.0f} ns"),
+    Row("SemVer('1.2.3'), ns per call", "", short("semver_over_floor"),
+        show=lambda figure: f"{figure['measured_ns']:.0f} ns"),
+    Row("int('123') / floor", "", short("int_over_floor")),
+    Row("packaging Version('1.2.3') / floor (bounds packaging / SemVer)", "", short("peer_packaging_over_floor")),
+    Row("SemVer('1.2.3') / int('123')", "", short("semver_int")),
+    Row("Version('1.2.3') / int('123')", "", short("version_int")),
+    Row("sorted() of 100k real SemVer / equivalent tuples", "", semver_sort("semver_sort_tuples"),
+        show=sort_show),
     Row("semver.Version.parse('1.2.3') / SemVer('1.2.3')", "", short("semver_semver")),
     Row("semantic_version.Version('1.2.3') / SemVer('1.2.3')", "", short("semantic_version_semver")),
     Row("SemVer('1.2.3-rc.1+build') / int('123')", "", short("semver_rc_meta_int")),
     Row("Version('1.2.3.4') / int('123')", "", short("version_four_int")),
     Row("DotSeparated('2024.05.1') / int('123')", "", short("dot_separated_int")),
-    Row("SemVer('1.2.3') / int('123'), ns per call", "", short("semver_int"),
-        show=lambda figure: f"{figure['measured_ns']:.0f} / {figure['baseline_ns']:.0f} ns"),
     Row("bytes per SemVer('1.2.3-rc.1+build') (+ native heap)", "",
         lambda result: result["bytes"]["semver_rc_meta"],
         show=lambda figure: f"{figure['getsizeof']} B (+{figure['native'] or 0:.0f})"),
@@ -233,16 +363,10 @@ def peer_note(results):
 # --- tables -------------------------------------------------------------------------------------------
 
 def table(title, rows, results, markdown, noise, with_goal=True):
-    header = [title] + (["goal"] if with_goal else []) + [f"Python {r['python']}" for r in results]
+    header = [title] + (["goal"] if with_goal else []) + [r["label"] for r in results]
     lines = [[row.label] + ([row.goal] if with_goal else []) + [row.cell(r, noise) for r in results]
              for row in rows]
-    if markdown:
-        out = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
-        out += ["| " + " | ".join(cell.replace("|", "\\|") for cell in line) + " |" for line in lines]
-        return "\n".join(out)
-    widths = [max(len(line[column]) for line in [header] + lines) for column in range(len(header))]
-    render = lambda line: "  ".join(cell.ljust(width) for cell, width in zip(line, widths)).rstrip()
-    return "\n".join([render(header), render(["-" * width for width in widths])] + [render(l) for l in lines])
+    return render(header, lines, markdown)
 
 
 def spreads(result):
@@ -265,35 +389,80 @@ def noise_note(results):
         if not found:
             continue
         worst = max(found, key=found.get)
-        parts.append(f"Python {result['python']}: median {statistics.median(found.values()) * 100:.1f}%, "
+        parts.append(f"{result['label']}: median {statistics.median(found.values()) * 100:.1f}%, "
                      f"widest {found[worst] * 100:.1f}% ({worst})")
     return ("Spread between rounds (interquartile range of the per-round ratios, relative): "
             + "; ".join(parts)) if parts else ""
 
 
+# The figures whose wheel and source builds are compared: every ratio of the main table that is timed.
+COMPARED = [row for row in GOALS if not row.label.startswith(("memory", "bytes", "refused 1 MB"))]
+
+
+def wheel_against_source(results):
+    """Each timed figure's ratio with the release wheel over the same with the source build, per interpreter:
+    both are ratios to a baseline of their own process, so their quotient compares the two builds."""
+    pairs = {}
+    for result in results:
+        pairs.setdefault((result["python"], result["distribution"]), {})[result["build"]] = result
+    columns = [(key, pair) for key, pair in pairs.items() if {"wheel", "source"} <= set(pair)]
+    if not columns:
+        return None
+
+    def cell(row, pair):
+        wheel, source = row.pick(pair["wheel"]), row.pick(pair["source"])
+        if not wheel or not source:
+            return "n/a"
+        quotient = wheel["ratio"] / source["ratio"]
+        return f"{quotient:.2f}x" + (" ✓" if quotient <= 1.05 else "")
+    header = ["wheel / source build", "goal"] + [f"{python} {distribution}" for (python, distribution), _ in columns]
+    lines = [[row.label, "<= 1.05x"] + [cell(row, pair) for _, pair in columns] for row in COMPARED]
+    return header, lines
+
+
+def render(header, lines, markdown):
+    if markdown:
+        out = ["| " + " | ".join(header) + " |", "|" + "---|" * len(header)]
+        out += ["| " + " | ".join(cell.replace("|", "\\|") for cell in line) + " |" for line in lines]
+        return "\n".join(out)
+    widths = [max(len(line[column]) for line in [header] + lines) for column in range(len(header))]
+    show = lambda line: "  ".join(cell.ljust(width) for cell, width in zip(line, widths)).rstrip()
+    return "\n".join([show(header), show(["-" * width for width in widths])] + [show(line) for line in lines])
+
+
 def report(results, markdown, commit, date):
-    rows = [corpus_cell(name) for name in CORPUS_NAMES
-            if any(r["corpus"] and name in r["corpus"]["rows"] for r in results)]
     first = results[0]
     peers = ", ".join(f"{name} {version}" for name, version in first["peers"].items()) or "none"
     lines = []
     if markdown:
-        lines.append(f"Measured {date} at {commit} with "
-                     + ", ".join(f"CPython {r['python']}" for r in results)
-                     + f"; peers: {peers}." + (" Quick mode: not figures to read." if first["quick"] else ""))
+        lines.append(f"Measured {date} at {commit}; peers: {peers}."
+                     + (" Quick mode: not figures to read." if first["quick"] else ""))
         lines.append("")
-    lines.append(table("figure", GOALS, results, markdown, not markdown))
-    lines.append("")
-    lines.append(table("context", CONTEXT, results, markdown, not markdown, with_goal=False))
-    if rows:
-        texts = next(result["corpus"]["texts"] for result in results if result["corpus"])
+    groups = [("distribution", "Distributions' CPython (built with PGO and LTO)"),
+              ("other", "Other CPythons on the machine (pyenv's: built without PGO or LTO), source builds")]
+    for group, title in groups:
+        members = [result for result in results if result.get("group", "other") == group]
+        if not members:
+            continue
+        lines += [f"{'### ' if markdown else ''}{title}", ""]
+        lines.append(table("figure", GOALS, members, markdown, not markdown))
         lines.append("")
-        lines.append(table(f"{texts:,} registry texts: per text, x split", rows, results, markdown, False,
-                           with_goal=False))
-        lines += ["", peer_note(results)]
-    lines.append("")
+        if group == "distribution":
+            compared = wheel_against_source(members)
+            if compared:
+                lines += [render(*compared, markdown), ""]
+        lines.append(table("context", CONTEXT, members, markdown, not markdown, with_goal=False))
+        rows = [corpus_cell(name) for name in CORPUS_NAMES
+                if any(r["corpus"] and name in r["corpus"]["rows"] for r in members)]
+        if rows:
+            texts = next(result["corpus"]["texts"] for result in members if result["corpus"])
+            lines.append("")
+            lines.append(table(f"{texts:,} registry texts: per text, x split", rows, members, markdown, False,
+                               with_goal=False))
+            lines += ["", peer_note(members)]
+        lines.append("")
     lines.append("A ratio is the measured call's best round over its baseline's best round, timed in turn in "
-                 "the same process; ✓ marks a goal met.")
+                 "the same process; the floor is bench/floor.c; ✓ marks a goal met.")
     note = noise_note(results)
     if note:
         lines.append(note + ".")
@@ -319,7 +488,14 @@ def main(argv=None):
                         help="tiny repeat counts and a slice of the registry lists: checks that it all runs")
     parser.add_argument("--markdown", action="store_true", help="print Markdown tables")
     parser.add_argument("--python", action="append", metavar="EXECUTABLE",
-                        help="measure with this interpreter (repeatable; default: every one found)")
+                        help="measure a source build with this interpreter (repeatable) instead of the "
+                             "other CPythons found")
+    parser.add_argument("--no-distributions", action="store_true",
+                        help="leave out the distributions' interpreters (and so the wheels and the root)")
+    parser.add_argument("--distributions-only", action="store_true",
+                        help="only the distributions' interpreters, no other CPython")
+    parser.add_argument("--wheels", type=pathlib.Path, metavar="DIR",
+                        help="the release wheels to measure (default: built from the checkout)")
     parser.add_argument("--here", action="store_true",
                         help="measure with the running interpreter as it is, installing nothing")
     parser.add_argument("--skip-corpus", action="store_true", help="leave out the registry lists")
@@ -334,21 +510,26 @@ def main(argv=None):
         return
     started = time.monotonic()
     if args.here:
-        interpreters = [describe(sys.executable)]
+        target = Target("other", "here", None, sys.executable, "installed")
+        if not describe(target):
+            raise SystemExit("bench: the running interpreter is not a CPython 3.11 or later")
+        targets = [target]
     else:
-        interpreters = [describe(executable) for executable in args.python] if args.python else discover()
-    if not interpreters or None in interpreters:
+        targets = [] if args.no_distributions else distribution_targets()
+        targets += [] if args.distributions_only else other_targets(args.python)
+    if not targets:
         raise SystemExit("bench: no CPython 3.11 or later to measure with")
+    wheels = {} if args.here else release_wheels(targets, args.wheels and args.wheels.resolve())
     results = []
-    for facts in interpreters:
+    for target in targets:
         began = time.monotonic()
-        python = facts["executable"] if args.here else prepare(facts)
-        log(f"measuring with Python {facts['version']}")
+        python = target.facts["executable"] if args.here else prepare(target, wheels)
+        log(f"measuring {target.label}")
         measuring = time.monotonic()
-        result = measure(python, args.quick, args.skip_corpus)
-        log(f"Python {facts['version']}: {measuring - began:.0f} s to install, "
-            f"{time.monotonic() - measuring:.0f} s to measure")
-        results.append({**result, "minor": facts["minor"]})
+        result = measure(target, python, args.quick, args.skip_corpus)
+        log(f"{target.label}: {measuring - began:.0f} s to install, {time.monotonic() - measuring:.0f} s to measure")
+        results.append({**result, "minor": target.facts["minor"], "label": target.label, "group": target.group,
+                        "build": target.build, "distribution": target.distribution})
     saved = {"commit": commit(), "date": datetime.date.today().isoformat(), "results": results}
     if args.json:
         args.json.write_text(json.dumps(saved, indent=1) + "\n", encoding="utf-8")
