@@ -125,7 +125,7 @@ inline void destroy_held(HeldValue<version::Version>& held) noexcept {
 // its reference to its (heap) class. The classes are final, so the class's own release slot is
 // called by name rather than through the class.
 template <class T>
-void free_instance(PyObject* object, bool has_value) noexcept {
+[[gnu::always_inline]] inline void free_instance(PyObject* object, bool has_value) noexcept {
     PyTypeObject* type = Py_TYPE(object);
     if (has_value) destroy_held(Instance<T>::of(object).held());
     free_slot<T>(object);
