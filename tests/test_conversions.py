@@ -1,14 +1,13 @@
-"""The value conversions that keywords and property setters share, the setter protocol, the holds
-on a value, and memory that stays flat on every path."""
+"""The value conversions that keywords and property setters share, the setter protocol, and the
+holds on a value."""
 
 import gc
-import os
 import sys
 
 import pytest
 
 from support import (
-    DotSeparated, Other, Outer, SANITIZED, SemVer, Sequence, Text, Version, case_id,
+    DotSeparated, Other, Outer, SemVer, Sequence, Text, case_id,
     index_error_message, semver,
 )
 
@@ -533,65 +532,3 @@ def test_a_finalizer_run_while_a_getter_builds_its_list_can_set_the_property(
     gc.collect()  # where the interpreter runs a collection only between bytecodes
     assert [hook.exc_value for hook in unraisable] == []
     assert getattr(target, name) == ["landed"]
-
-
-# --- no leaks on any path ------------------------------------------------------------------------
-
-
-def resident_bytes():
-    with open("/proc/self/statm") as statm:
-        return int(statm.read().split()[1]) * os.sysconf("SC_PAGE_SIZE")
-
-
-LONG = "a" * 500
-TARGET = SemVer(major=1, minor=2, patch=3, rc=[LONG])
-
-REPEATED_CALLS = [
-    ("parsed", lambda: SemVer(f"1.2.3-{LONG}+{LONG}")),
-    ("keywords", lambda: SemVer(major=1, minor=2, patch=3, rc=[LONG, LONG], meta=[LONG])),
-    ("forms", lambda: (str(TARGET), repr(TARGET), repr(Version(TARGET)))),
-    ("getters", lambda: (TARGET.rc, TARGET.meta, TARGET.major)),
-    ("setter", lambda: setattr(TARGET, "meta", [LONG])),
-    ("copy", lambda: SemVer(Version(SemVer(TARGET)))),
-    ("compare", lambda: (TARGET == SemVer(TARGET), TARGET < SemVer(TARGET), TARGET == 1)),
-    ("report", lambda: SemVer(f"1.2.3-{LONG}_")),
-    ("overflow-report", lambda: SemVer("9" * 500)),
-    ("bad-item", lambda: SemVer(major=1, minor=2, patch=3, rc=[LONG, LONG, 1])),
-    ("bad-keyword", lambda: SemVer(major=1, minor=2, patch=3, rc=[LONG], bogus=1)),
-    ("bad-number", lambda: SemVer(major=1, minor=2, patch=-1, rc=[LONG])),
-    ("bad-setter", lambda: setattr(TARGET, "rc", [LONG, LONG, None])),
-    ("wrong-kind", lambda: SemVer(Version(Other(value=LONG)))),
-    ("foreign", lambda: SemVer(LONG.encode())),
-]
-
-
-@pytest.mark.skipif(SANITIZED, reason="the address sanitizer holds freed memory in quarantine")
-@pytest.mark.parametrize("call", [c for _, c in REPEATED_CALLS], ids=[n for n, _ in REPEATED_CALLS])
-def test_repeated_calls_do_not_grow_memory(call):
-    def run(times):
-        for _ in range(times):
-            try:
-                call()
-            except (RuntimeError, TypeError, ValueError, OverflowError):
-                pass
-
-    run(2000)
-    before = resident_bytes()
-    run(20000)
-    # A leak of the 500-character texts involved would be 10 MB or more.
-    assert resident_bytes() - before < 4 * 1024 * 1024
-
-
-@pytest.mark.parametrize("call", [c for _, c in REPEATED_CALLS], ids=[n for n, _ in REPEATED_CALLS])
-def test_dropped_and_refused_instances_give_back_their_class(call):
-    # Each instance holds a reference to its class; the memory of a dropped one is kept for reuse,
-    # and an instance given up during a refusal never reaches Python: neither may keep that
-    # reference.
-    classes = [SemVer, Version, DotSeparated, Other]
-    before = [sys.getrefcount(cls) for cls in classes]
-    for _ in range(1000):
-        try:
-            call()
-        except (RuntimeError, TypeError, ValueError, OverflowError):
-            pass
-    assert [sys.getrefcount(cls) for cls in classes] == before

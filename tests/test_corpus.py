@@ -8,12 +8,7 @@ import functools
 
 import pytest
 
-import vedra
-from support import SHARED_DIR
-
-Version, SemVer, DotSeparated, Other = (
-    getattr(vedra.package.version, name) for name in vedra.package.version.__all__
-)
+from support import SHARED_DIR, DotSeparated, Other, SemVer, Version
 
 CORPUS = SHARED_DIR / "corpus"
 FILES = ["npm-versions.txt", "pypi-versions.txt"]

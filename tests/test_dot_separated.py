@@ -4,9 +4,7 @@ test_constructors.py and test_conversions.py."""
 
 import pytest
 
-import vedra
-
-DotSeparated = vedra.package.version.DotSeparated
+from support import DotSeparated
 
 
 ACCEPTED = [

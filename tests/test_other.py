@@ -4,10 +4,8 @@ test_conversions.py."""
 
 import pytest
 
-import vedra
 from reports import refusal
-
-Other = vedra.package.version.Other
+from support import Other
 
 
 ACCEPTED = [

@@ -9,16 +9,7 @@ import re
 from hypothesis import given, settings
 from hypothesis import strategies as st
 
-import vedra
-from support import check_order, three_way
-
-version = vedra.package.version
-Version, SemVer, DotSeparated, Other = (
-    version.Version,
-    version.SemVer,
-    version.DotSeparated,
-    version.Other,
-)
+from support import DotSeparated, Other, SemVer, Version, check_order, three_way
 
 LIMIT = 4294967295
 PART = r"[0-9A-Za-z-]+"

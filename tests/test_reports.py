@@ -2,14 +2,8 @@
 
 import pytest
 
-import vedra
 from reports import LINE_BREAKS, SOURCE_NAMES, WORKED_1_2, WORKED_1_X_3, found, plain_report, refusal
-
-version = vedra.package.version
-Version = version.Version
-SemVer = version.SemVer
-DotSeparated = version.DotSeparated
-Other = version.Other
+from support import DotSeparated, Other, SemVer, Version
 
 
 def lines(*rows):

@@ -4,10 +4,8 @@ test_constructors.py and test_conversions.py."""
 
 import pytest
 
-import vedra
-from support import Text
+from support import SemVer, Text
 
-SemVer = vedra.package.version.SemVer
 
 MAX = 4294967295
 OUT_OF_RANGE = "out of range integral type conversion attempted"

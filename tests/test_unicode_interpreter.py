@@ -11,10 +11,8 @@ import unicodedata
 
 import pytest
 
-import vedra
+from support import Other, SemVer
 
-Other = vedra.package.version.Other
-SemVer = vedra.package.version.SemVer
 
 UNICODE_VERSION = "17.0.0"
 
