@@ -203,6 +203,16 @@ def semver(major, minor, patch, rc=None, meta=None):
     return SemVer(major=major, minor=minor, patch=patch, rc=rc, meta=meta)
 
 
+# A value of each class that has properties, made anew for each test that changes it; and the
+# properties that hold lists.
+MAKE = {
+    SemVer: lambda: SemVer("1.2.3-rc.1+build.5"),
+    DotSeparated: lambda: DotSeparated("1.2"),
+    Other: lambda: Other("abc"),
+}
+LIST_PROPERTIES = [(SemVer, "rc"), (SemVer, "meta"), (DotSeparated, "parts")]
+
+
 OPERATORS = {
     "<": operator.lt,
     "<=": operator.le,

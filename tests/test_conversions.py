@@ -1,13 +1,9 @@
-"""The value conversions that keywords and property setters share, the setter protocol, and the
-holds on a value."""
-
-import gc
-import sys
+"""The value conversions that keywords and property setters share, and the setter protocol."""
 
 import pytest
 
 from support import (
-    DotSeparated, Other, Outer, SemVer, Sequence, Text, case_id,
+    LIST_PROPERTIES, MAKE, DotSeparated, Other, Outer, SemVer, Sequence, Text, case_id,
     index_error_message, semver,
 )
 
@@ -296,11 +292,6 @@ PROPERTIES = {
     DotSeparated: ["parts"],
     Other: ["value"],
 }
-MAKE = {
-    SemVer: lambda: SemVer("1.2.3-rc.1+build.5"),
-    DotSeparated: lambda: DotSeparated("1.2"),
-    Other: lambda: Other("abc"),
-}
 
 
 def snapshot(value):
@@ -470,9 +461,6 @@ def test_setters_do_not_apply_the_grammar():
     assert s.rc == ["a b", ""]
 
 
-LIST_PROPERTIES = [(SemVer, "rc"), (SemVer, "meta"), (DotSeparated, "parts")]
-
-
 @pytest.mark.parametrize(
     "cls, name", LIST_PROPERTIES, ids=[f"{c.__name__}.{n}" for c, n in LIST_PROPERTIES]
 )
@@ -489,46 +477,3 @@ def test_lists_in_and_out_are_copies(cls, name):
     setattr(target, name, given)
     given.append("c")
     assert getattr(target, name) == ["a", "b"]
-
-
-# --- holds -------------------------------------------------------------------------------------------
-
-
-class Finalizer:
-    """Garbage that only the collector frees, whose finalizer sets `name` of `target` to `value`."""
-
-    def __init__(self, target, name, value):
-        self.target, self.name, self.value = target, name, value
-        self.cycle = self
-
-    def __del__(self):
-        setattr(self.target, self.name, self.value)
-
-
-@pytest.mark.parametrize(
-    "cls, name", LIST_PROPERTIES, ids=[f"{c.__name__}.{n}" for c, n in LIST_PROPERTIES]
-)
-def test_a_finalizer_run_while_a_getter_builds_its_list_can_set_the_property(
-    cls, name, monkeypatch
-):
-    # Creating the getter's list can start a collection, and so run Python code: the getter must
-    # have let go of the value by then, or the finalizer's write is refused and lost.
-    target = MAKE[cls]()
-    unraisable = []
-    monkeypatch.setattr(sys, "unraisablehook", unraisable.append)
-    thresholds, enabled = gc.get_threshold(), gc.isenabled()
-    gc.collect()
-    gc.disable()
-    try:
-        Finalizer(target, name, ["landed"])
-        spare_lists = [[] for _ in range(100)]  # the getter's list is a new one, not a spare
-        gc.set_threshold(1)
-        gc.enable()
-        getattr(target, name)
-        del spare_lists
-    finally:
-        gc.set_threshold(*thresholds)
-        (gc.enable if enabled else gc.disable)()
-    gc.collect()  # where the interpreter runs a collection only between bytecodes
-    assert [hook.exc_value for hook in unraisable] == []
-    assert getattr(target, name) == ["landed"]

@@ -1,10 +1,13 @@
 """Holds on a value are taken only around native work: Python code that a setter's conversion runs
 may use the very object being set, and is never refused ("Already borrowed", "Already mutably
-borrowed")."""
+borrowed"); nor is a finalizer that the collector runs while a getter builds its list."""
+
+import gc
+import sys
 
 import pytest
 
-from support import DotSeparated, SemVer
+from support import LIST_PROPERTIES, MAKE, DotSeparated, SemVer
 
 
 def use(target, name, value):
@@ -62,3 +65,45 @@ def test_a_setter_conversion_may_use_the_object_being_set(make, name, value, sto
     assert new.seen is not None  # the inner code ran, and its write landed before the outer one
     assert getattr(target, name) == stored
 
+
+# --- a finalizer during a getter ------------------------------------------------------------------
+
+
+class Finalizer:
+    """Garbage that only the collector frees, whose finalizer sets `name` of `target` to `value`."""
+
+    def __init__(self, target, name, value):
+        self.target, self.name, self.value = target, name, value
+        self.cycle = self
+
+    def __del__(self):
+        setattr(self.target, self.name, self.value)
+
+
+@pytest.mark.parametrize(
+    "cls, name", LIST_PROPERTIES, ids=[f"{c.__name__}.{n}" for c, n in LIST_PROPERTIES]
+)
+def test_a_finalizer_run_while_a_getter_builds_its_list_can_set_the_property(
+    cls, name, monkeypatch
+):
+    # Creating the getter's list can start a collection, and so run Python code: the getter must
+    # have let go of the value by then, or the finalizer's write is refused and lost.
+    target = MAKE[cls]()
+    unraisable = []
+    monkeypatch.setattr(sys, "unraisablehook", unraisable.append)
+    thresholds, enabled = gc.get_threshold(), gc.isenabled()
+    gc.collect()
+    gc.disable()
+    try:
+        Finalizer(target, name, ["landed"])
+        spare_lists = [[] for _ in range(100)]  # the getter's list is a new one, not a spare
+        gc.set_threshold(1)
+        gc.enable()
+        getattr(target, name)
+        del spare_lists
+    finally:
+        gc.set_threshold(*thresholds)
+        (gc.enable if enabled else gc.disable)()
+    gc.collect()  # where the interpreter runs a collection only between bytecodes
+    assert [hook.exc_value for hook in unraisable] == []
+    assert getattr(target, name) == ["landed"]
