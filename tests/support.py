@@ -121,6 +121,17 @@ with open(sys.argv[1], "w", encoding="utf-8") as f:
 """
 
 
+# The start of a child program in which one thread waits inside the module while another acts.
+# The switch interval is long: a thread waiting for `entered` gets the interpreter lock only when
+# the thread inside lets it go. Calls through `LIBC` keep the interpreter lock.
+INSIDE_PRELUDE = """
+import ctypes, sys, threading
+sys.setswitchinterval(1000)
+entered = threading.Event()
+LIBC = ctypes.PyDLL(None)  # calls through it keep the interpreter lock
+"""
+
+
 class ChildRun(NamedTuple):
     out: list  # what the code appended to `out`
     stdout: bytes  # the child's standard output (None when it was a terminal)

@@ -9,7 +9,7 @@ import textwrap
 
 import pytest
 
-from support import run_python
+from support import INSIDE_PRELUDE, run_python
 
 # A daemon thread makes one call into the module; the module calls back into Python code, which
 # announces itself and waits, without the interpreter lock, on a pipe: until `holder.release` is
@@ -17,22 +17,18 @@ from support import run_python
 # interval: the main thread, waiting for `entered`, gets the interpreter lock only when the other
 # thread lets it go, so once `entered` is set the thread is inside; and the main thread keeps the
 # lock until it lets it go itself.
-CALLER = """
-import ctypes, gc, os, sys, threading, time, warnings
+CALLER = INSIDE_PRELUDE + """
+import gc, os, time, warnings
 import vedra
 # The interpreter closing `holder.release` below is the point; a debug build would warn of it.
 warnings.simplefilter("ignore", ResourceWarning)
 V = vedra.package.version
-sys.setswitchinterval(1000)
-entered = threading.Event()
 release_r, release_w = os.pipe()
 # `release` is reachable only through a module of its own, which the interpreter drops (and so
 # closes `release`) when it empties sys.modules, after it began to finalize.
 sys.modules["holder"] = holder = type(sys)("holder")
 holder.release = open(release_w, "wb", buffering=0)
 del holder
-
-LIBC = ctypes.PyDLL(None)  # calls through it keep the interpreter lock
 
 def release_holding_lock():
     # Lets the other thread come back without letting the interpreter lock go.

@@ -7,7 +7,7 @@ import textwrap
 import pytest
 
 import vedra
-from support import Outer, run_python
+from support import INSIDE_PRELUDE, Outer, run_python
 
 V = vedra.package.version
 Version = V.Version
@@ -158,12 +158,10 @@ def test_argument_must_be_a_version(arg, name, by_keyword, capfd):
 # thread waiting for `entered` gets the interpreter lock only when the caller lets it go, which it
 # does first inside test_function, around its write. `read_exactly(r, n, holding_lock)` reads n
 # bytes from the pipe, blocking; with `holding_lock` it keeps the interpreter lock meanwhile.
-EDGE_PRELUDE = """
-import ctypes, signal, threading
-sys.setswitchinterval(1000)
+EDGE_PRELUDE = INSIDE_PRELUDE + """
+import signal
 V123 = V.Version("1.2.3")
 LINE = b"Got version: 1.2.3\\n"
-entered = threading.Event()
 
 def stdout_pipe():
     r, w = os.pipe()
@@ -194,8 +192,6 @@ def drain(r):
 def call_inside(call, *args):
     entered.set()
     return call(*args)
-
-LIBC = ctypes.PyDLL(None)  # calls through it keep the interpreter lock
 
 def read_exactly(r, count, holding_lock=False):
     os.set_blocking(r, True)
