@@ -11,7 +11,6 @@
 #include <string>
 #include <string_view>
 
-
 namespace vedra::diagnostics {
 
 // Every glyph the layout draws, in one table.
