@@ -68,7 +68,6 @@ def floor_class():
     return module.Floor
 
 
-
 @dataclasses.dataclass(frozen=True)
 class Settings:
     rounds: int  # rounds of each interleaved comparison of short calls
