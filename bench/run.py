@@ -30,7 +30,6 @@ import datetime
 import json
 import os
 import pathlib
-import runpy
 import statistics
 import subprocess
 import sys
