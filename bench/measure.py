@@ -62,8 +62,8 @@ def floor_class():
         subprocess.run([*command, str(source), "-o", str(partial)], check=True)
         partial.replace(target)
     loader = importlib.machinery.ExtensionFileLoader("_floor", str(target))
-    spec = importlib.util.spec_from_file_location("_floor", target, loader=loader)
-    module = importlib.util.module_from_spec(spec)
+    located = importlib.util.spec_from_file_location("_floor", target, loader=loader)
+    module = importlib.util.module_from_spec(located)
     loader.exec_module(module)
     return module.Floor
 
@@ -447,17 +447,6 @@ def fill_parsed(kept, texts, function, errors):
             pass
 
 
-def build_of_vedra():
-    """Where the measured vedra comes from: a release wheel (its dist-info names the wheel's tag) or a
-    build from source."""
-    try:
-        from importlib.metadata import distribution
-        wheel = distribution("vedra").read_text("WHEEL") or ""
-    except Exception:  # not installed from a distribution (PYTHONPATH, a build folder)
-        return "source"
-    return "wheel" if "manylinux" in wheel else "source"
-
-
 def main(argv=None):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--quick", action="store_true", help="tiny loops and a slice of the lists")
@@ -471,7 +460,6 @@ def main(argv=None):
         "implementation": platform.python_implementation(),
         "quick": args.quick,
         "peers": {name: version for name, (_, _, version) in found.items()},
-        "build": build_of_vedra(),
         "short": short_calls(settings, found, floor),
         "refused_long": long_refusals(settings),
     }

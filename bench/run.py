@@ -122,14 +122,10 @@ def distribution_targets():
         if root is None and not os.path.exists(python):
             log(f"{python} is not on this machine: left out")
             continue
-        for build in ("wheel", "source"):
-            target = Target("distribution", distribution, root, python, build)
-            if build == "wheel" and targets and targets[-1].facts is not None \
-                    and targets[-1].requested == python and targets[-1].root == root:
-                target.facts = targets[-1].facts
-            elif not describe(target):
-                raise SystemExit(f"bench: {python} ({root or 'host'}) does not run")
-            targets.append(target)
+        wheel = Target("distribution", distribution, root, python, "wheel")
+        if not describe(wheel):
+            raise SystemExit(f"bench: {python} ({root or 'host'}) does not run")
+        targets += [wheel, dataclasses.replace(wheel, build="source")]
     return targets
 
 
