@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "python/owned.hpp"
 #include "python/verbatim.hpp"
 
 namespace vedra::python {
@@ -10,8 +11,8 @@ namespace vedra::python {
 CallSnapshot::~CallSnapshot() {
     PyObject** held = items();
     for (std::size_t i = 0; i < count_; ++i) {
-        drop_caller_ref(held[i]);
-        drop_caller_ref(held[capacity_ + i]);
+        OwnedRef::drop(held[i]);
+        OwnedRef::drop(held[capacity_ + i]);
     }
     delete[] heap_;
 }
@@ -64,7 +65,8 @@ PyObject* Keywords::lookup(const InternedName& name) const noexcept {
     return nullptr;
 }
 
-bool Keywords::only_known(std::span<InternedName> names, const char* class_name) const noexcept {
+bool Keywords::only_known(std::span<const InternedName> names,
+                          const char* class_name) const noexcept {
     for (PyObject* key : names_) {
         const bool known = std::any_of(names.begin(), names.end(),
                                        [&](const InternedName& name) { return name.matches(key); });

@@ -1,18 +1,39 @@
 // The arguments of a constructor call, as the constructor rules see them, and the keywords.
 #pragma once
 
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
+#include "python/capi.hpp"
 
 #include <cstddef>
-#include <optional>
 #include <span>
 
-#include "python/interpreter_lock.hpp"
-#include "python/once.hpp"
-#include "python/owned.hpp"
-
 namespace vedra::python {
+
+// A keyword's name, and the same name as an interned `str`, made by the module's initialisation
+// (threads.md).
+class InternedName {
+public:
+    explicit constexpr InternedName(const char* text) noexcept : text_(text) {}
+    InternedName(const InternedName&) = delete;
+    InternedName& operator=(const InternedName&) = delete;
+
+    // Makes the `str` unless it is made already; false with a Python error set.
+    [[nodiscard]] bool intern() noexcept {
+        if (object_ == nullptr) object_ = PyUnicode_InternFromString(text_);
+        return object_ != nullptr;
+    }
+    // True if `key`, a `str`, is this name: the same interned object, or the same text.
+    [[nodiscard]] bool matches(PyObject* key) const noexcept {
+        // Names written in a call are interned, so the identity test usually decides; two
+        // interned `str` of the same text are one object, so for one it decides alone.
+        if (key == object_) return true;
+        if (PyUnicode_CheckExact(key) && PyUnicode_CHECK_INTERNED(key)) return false;
+        return PyUnicode_CompareWithASCIIString(key, text_) == 0;
+    }
+
+private:
+    const char* text_;
+    PyObject* object_ = nullptr;
+};
 
 // The keywords of a call, when it has any: names with their values, as a vectorcall passes them.
 // Every name is a `str`, each once, in the caller's order; names and values belong to the caller
@@ -36,7 +57,7 @@ public:
 
     // Walks the names in order: the first that is none of `names` raises ValueError
     // "'<key>' is an invalid keyword argument for <class_name>()".
-    [[nodiscard]] bool only_known(std::span<InternedName> names,
+    [[nodiscard]] bool only_known(std::span<const InternedName> names,
                                   const char* class_name) const noexcept;
 
     // The first name, borrowed.

@@ -1,9 +1,7 @@
-// The class object of a traits type (class_traits.hpp): one slot table for the four classes,
-// created once per process at its first use and kept for its life.
+// The class object of a traits type (class_traits.hpp): one slot table for the four classes.
 #pragma once
 
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
+#include "python/capi.hpp"
 
 #include <array>
 #include <string_view>
@@ -12,7 +10,6 @@
 #include "python/class_traits.hpp"
 #include "python/constructor.hpp"
 #include "python/instance.hpp"
-#include "python/once.hpp"
 #include "python/properties.hpp"
 #include "python/slots.hpp"
 
@@ -58,19 +55,18 @@ struct ClassDefinition {
     };
 };
 
-// The class object, borrowed; null with a Python error set if it cannot be created.
+// Makes the class object, and interns the names of its keywords: a new reference, or null with a
+// Python error set. Called by the module's initialisation (classes.hpp).
 template <class Class>
-[[nodiscard]] PyTypeObject* class_object() noexcept {
-    static constinit ObjectCell cell;
-    return reinterpret_cast<PyTypeObject*>(cell.get_or_make([] {
-        OwnedRef made = OwnedRef::steal(PyType_FromSpec(&ClassDefinition<Class>::type_spec));
-        // Calls of the class take the vectorcall entry (constructor.hpp). PyType_Spec has no slot
-        // for it before 3.14, so it is set here, before the class is published.
-        if (made) {
-            reinterpret_cast<PyTypeObject*>(made.get())->tp_vectorcall = &vectorcall_slot<Class>;
-        }
-        return made;
-    }));
+[[nodiscard]] PyTypeObject* make_class() noexcept {
+    for (InternedName& name : keyword_names<Class>) {
+        if (!name.intern()) return nullptr;
+    }
+    auto* type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&ClassDefinition<Class>::type_spec));
+    // Calls of the class take the vectorcall entry (constructor.hpp). PyType_Spec has no slot for
+    // it before 3.14, so it is set here, before the class is used.
+    if (type != nullptr) type->tp_vectorcall = &vectorcall_slot<Class>;
+    return type;
 }
 
 }  // namespace vedra::python

@@ -46,17 +46,11 @@ bool keyword_absent(Absent absent, const char* name) noexcept {
 
 template <>
 std::optional<version::Version> from_other_object(PyObject* argument, const char* class_name) {
-    PyTypeObject* semver_type = semver_class();
-    PyTypeObject* dot_separated_type = dot_separated_class();
-    PyTypeObject* other_type = other_class();
-    if (semver_type == nullptr || dot_separated_type == nullptr || other_type == nullptr) {
-        return std::nullopt;
-    }
-    if (PyObject_TypeCheck(argument, semver_type)) return as_version<version::SemVer>(argument);
-    if (PyObject_TypeCheck(argument, dot_separated_type)) {
+    if (PyObject_TypeCheck(argument, classes.semver)) return as_version<version::SemVer>(argument);
+    if (PyObject_TypeCheck(argument, classes.dot_separated)) {
         return as_version<version::DotSeparated>(argument);
     }
-    if (PyObject_TypeCheck(argument, other_type)) return as_version<version::Other>(argument);
+    if (PyObject_TypeCheck(argument, classes.other)) return as_version<version::Other>(argument);
     raise_cannot_construct(class_name, argument);
     return std::nullopt;
 }

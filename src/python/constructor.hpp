@@ -36,8 +36,7 @@
 // error.
 #pragma once
 
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
+#include "python/capi.hpp"
 
 #include <array>
 #include <cstddef>
@@ -72,7 +71,8 @@ void refuse_unexpected_keyword(const char* class_name, PyObject* key) noexcept;
 // false with the error raised.
 [[nodiscard]] bool keyword_absent(Absent absent, const char* name) noexcept;
 
-// The interned keyword names of a class, one per field, in the order of its fields.
+// The keyword names of a class, one per field, in the order of its fields; interned when the class
+// is made (class_object.hpp).
 template <class Class>
 constinit std::array<InternedName, field_count<Class>> keyword_names =
     []<std::size_t... I>(std::index_sequence<I...>) {
@@ -83,9 +83,7 @@ constinit std::array<InternedName, field_count<Class>> keyword_names =
 // Reads one keyword of the keyword form into its field of `value`.
 template <auto Member>
 [[nodiscard]] bool read_keyword(const Keywords& keywords, const Field<Member>& field,
-                                InternedName& name, typename Field<Member>::Owner& value) {
-    // The name is interned at its first use, so that a lookup mostly compares identities.
-    if (name.object() == nullptr) return false;
+                                const InternedName& name, typename Field<Member>::Owner& value) {
     PyObject* found = keywords.lookup(name);
     if (found == nullptr) return keyword_absent(field.absent, field.name);
     auto converted = Conversion<typename Field<Member>::Type>::from_python(found);
@@ -155,9 +153,7 @@ template <class T>
 // The single-argument form for an argument that is neither text nor an instance of the class.
 template <class T>
 [[nodiscard]] std::optional<T> from_other_object(PyObject* argument, const char* class_name) {
-    PyTypeObject* version_type = version_class();
-    if (version_type == nullptr) return std::nullopt;
-    if (PyObject_TypeCheck(argument, version_type)) return from_version<T>(argument, class_name);
+    if (PyObject_TypeCheck(argument, classes.version)) return from_version<T>(argument, class_name);
     raise_cannot_construct(class_name, argument);
     return std::nullopt;
 }

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "python/errors.hpp"
-#include "python/interpreter_lock.hpp"
 #include "python/verbatim.hpp"
 
 namespace vedra::python {
@@ -39,8 +38,7 @@ constexpr Py_ssize_t reserve_limit = 1024;
 }  // namespace
 
 std::optional<std::uint32_t> Conversion<std::uint32_t>::from_python(PyObject* object) noexcept {
-    // Only another object's `__index__` runs Python code.
-    const long number = PyLong_Check(object) ? PyLong_AsLong(object) : vedra_as_long(object);
+    const long number = as_long(object);
     if (number == -1 && PyErr_Occurred()) return std::nullopt;
     if (number < 0 ||
         static_cast<unsigned long>(number) > std::numeric_limits<std::uint32_t>::max()) {
@@ -95,9 +93,9 @@ std::optional<version::TextList> texts_of_items(std::span<PyObject* const> items
 }
 
 // Any other sequence, iterated once; the items are kept until the list is made. Each step may
-// run the caller's Python code (interpreter_lock.hpp).
+// run the caller's Python code (threads.md).
 std::optional<version::TextList> texts_of_iteration(PyObject* object) {
-    std::vector<CallerRef> items;
+    std::vector<OwnedRef> items;
     const Py_ssize_t length = vedra_sequence_size(object);
     if (length >= 0) {
         items.reserve(static_cast<std::size_t>(std::min(length, reserve_limit)));
@@ -105,11 +103,11 @@ std::optional<version::TextList> texts_of_iteration(PyObject* object) {
         return std::nullopt;
     }
 
-    const CallerRef iterator = CallerRef::steal(vedra_get_iter(object));
+    const OwnedRef iterator = OwnedRef::steal(vedra_get_iter(object));
     if (!iterator) return std::nullopt;
     GatheredTexts texts;
     while (true) {
-        CallerRef item = CallerRef::steal(vedra_iter_next(iterator.get()));
+        OwnedRef item = OwnedRef::steal(vedra_iter_next(iterator.get()));
         if (!item) {
             if (PyErr_Occurred()) return std::nullopt;
             break;

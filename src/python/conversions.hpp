@@ -9,14 +9,13 @@
 // `to_python(copied)`, after the hold, gives the new object (a `list` is tracked: making one may
 // start a collection, which runs finalizers), or null with a Python error set.
 //
-//   std::uint32_t     int, through PyLong_AsLong, within 0 to 4294967295
+//   std::uint32_t     int (or an object with `__index__`), within 0 to 4294967295
 //   std::string       str (or a subclass), its UTF-8 text
 //   TextList          a sequence of str, but not a str itself
 //   OptionalTextList  None for the absent list, else as TextList
 #pragma once
 
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
+#include "python/capi.hpp"
 
 #include <cstddef>
 #include <cstdint>

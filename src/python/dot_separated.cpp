@@ -1,5 +1,7 @@
 // The class `DotSeparated`: a list of texts, written with dots between them. Its one field,
 // `parts`, is its property and the keyword of its keyword form.
+#include "python/capi.hpp"
+
 #include <tuple>
 
 #include "package/version/dot_separated.hpp"
@@ -16,6 +18,6 @@ struct DotSeparatedClass {
         Field<&version::DotSeparated::parts>{"parts", Absent::invalid_input, verbatim::parts_doc}};
 };
 
-PyTypeObject* dot_separated_class() noexcept { return class_object<DotSeparatedClass>(); }
+PyTypeObject* make_dot_separated_class() noexcept { return make_class<DotSeparatedClass>(); }
 
 }  // namespace vedra::python

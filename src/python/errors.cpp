@@ -1,6 +1,5 @@
 #include "python/errors.hpp"
 
-#include "python/interpreter_lock.hpp"
 #include "python/verbatim.hpp"
 
 namespace vedra::python {
@@ -33,10 +32,9 @@ void raise_cannot_construct(const char* class_name, PyObject* argument) noexcept
 
 void prefix_type_error(const char* property) noexcept {
     if (!PyErr_ExceptionMatches(PyExc_TypeError)) return;
-    // The error and its text may be the caller's objects, of classes of the caller's.
-    const CallerRef original = CallerRef::steal(vedra_fetch_error());
+    const OwnedRef original = OwnedRef::steal(vedra_fetch_error());
     if (!original) return;
-    const CallerRef message = CallerRef::steal(vedra_str(original.get()));
+    const OwnedRef message = OwnedRef::steal(vedra_str(original.get()));
     if (!message) return;
     const OwnedRef text =
         OwnedRef::steal(PyUnicode_FromFormat(verbatim::setter_argument, property, message.get()));

@@ -4,8 +4,7 @@
 // and never throws.
 #pragma once
 
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
+#include "python/capi.hpp"
 
 #include <string_view>
 

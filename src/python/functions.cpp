@@ -4,8 +4,6 @@
 #include <system_error>
 
 #include "fault.hpp"
-#include "io/stdout_stream.hpp"
-#include "log/log.hpp"
 #include "package/version/version.hpp"
 #include "python/classes.hpp"
 #include "python/errors.hpp"
@@ -14,6 +12,7 @@
 #include "python/interpreter_lock.hpp"
 #include "python/owned.hpp"
 #include "python/slot_boundary.hpp"
+#include "python/stdout_stream.hpp"
 #include "python/verbatim.hpp"
 
 namespace vedra::python {
@@ -54,7 +53,7 @@ OwnedRef bind_version(PyObject* args, PyObject* kwargs) noexcept {
 // A writer that the interpreter ends while it takes the lock back to run the signal handlers
 // holds the stream's lock: it gives it up before it parks, so that the exiting thread can still
 // print.
-void give_up_the_line(void*) noexcept { io::abandon_line(); }
+void give_up_the_line(void*) noexcept { abandon_line(); }
 
 // test_function(version): writes "Got version: " and the version's text as one line on the
 // process's standard output (file descriptor 1, not sys.stdout).
@@ -62,9 +61,7 @@ PyObject* test_function(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
     return guarded([&]() -> PyObject* {
         const OwnedRef version = bind_version(args, kwargs);
         if (!version) return nullptr;
-        PyTypeObject* version_type = version_class();
-        if (version_type == nullptr) return nullptr;
-        if (!PyObject_TypeCheck(version.get(), version_type)) {
+        if (!PyObject_TypeCheck(version.get(), classes.version)) {
             const OwnedRef name = qualified_type_name(version.get());
             if (!name) return nullptr;
             vedra_format(PyExc_TypeError, verbatim::not_a_version, name.get());
@@ -95,7 +92,7 @@ PyObject* test_function(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
                     give_up_the_line, nullptr);
                 return !handler_raised;
             };
-            error = io::write_line(line, run_signal_handlers);
+            error = write_line(line, run_signal_handlers);
         }
         if (handler_raised) return nullptr;
         if (error) vedra::fault(verbatim::failed_printing + error.message());
@@ -103,13 +100,21 @@ PyObject* test_function(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
     });
 }
 
-// init_tracing(): installs the process-wide log subscriber, once per process.
+// Whether `init_tracing` has installed the process-wide log subscriber. The subscriber would write
+// records of the informational level and above as lines on standard output; nothing in this
+// system emits a record, so none of its settings can ever be seen: whether it is installed is all
+// there is to it.
+// Only touched with the interpreter lock held (threads.md).
+constinit bool tracing_installed = false;
+
+// init_tracing(): installs the subscriber, once per process; a second call is refused.
 PyObject* init_tracing(PyObject*, PyObject*) noexcept {
     return guarded([&]() -> PyObject* {
-        if (!log::set_global_default(log::subscriber_from_environment())) {
+        if (tracing_installed) {
             vedra_set_string(PyExc_RuntimeError, verbatim::trace_dispatcher_already_set);
             return nullptr;
         }
+        tracing_installed = true;
         Py_RETURN_NONE;
     });
 }

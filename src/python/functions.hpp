@@ -1,8 +1,7 @@
 // The two functions of the top module: `test_function` and `init_tracing`.
 #pragma once
 
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
+#include "python/capi.hpp"
 
 namespace vedra::python {
 

@@ -1,35 +1,28 @@
 // Holds on an instance's value: shared holds for reading, one exclusive hold for writing.
 //
-// Why holds are taken only around native work: a hold is a promise that nothing changes the value
-// while it is read (or that nothing reads it while it is written). Python code run under a hold
-// could be a finalizer or another thread (owned.hpp) that uses the same object, and would then be
-// refused although nothing is wrong. So a hold never spans a call that can run Python code: a read
-// copies what it needs out of the value under the hold, and Python objects are built from the copy
-// after the hold has ended; a write converts the new value first and takes the hold only to store
-// it. `read_held` and `write_held` are the two ways in. Under these rules a refusal cannot happen
-// while all calls hold the interpreter lock: one would mean that a hold spanned Python code after
-// all, which the tests provoke (a finalizer that writes while a getter builds its list). Then a
-// read raises RuntimeError "Already mutably borrowed" and a write RuntimeError "Already borrowed".
-//
-// A comparison reads both values without taking holds (slots.hpp): it runs no Python code and
-// calls nothing between its first read and its result.
+// A hold promises that nothing changes the value while it is read (or reads it while it is
+// written). It is taken only around native work and never spans Python code (threads.md), which
+// could be a finalizer or another thread using the same object and would then be refused although
+// nothing is wrong. `read_held` and `write_held` are the two ways in. So a refusal cannot happen
+// unless a hold spanned Python code after all, which the tests provoke (a finalizer that writes
+// while a getter builds its list): then a read raises RuntimeError "Already mutably borrowed" and a
+// write RuntimeError "Already borrowed". A comparison reads both values without holds (slots.hpp):
+// it calls nothing between its first read and its result.
 #pragma once
 
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
+#include "python/capi.hpp"
 
 #include <cstdint>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
-#include "python/interpreter_lock.hpp"
 #include "python/verbatim.hpp"
 
 namespace vedra::python {
 
 // Who is using a value: a count of shared holds, or one exclusive hold. Only touched with the
-// interpreter lock held (owned.hpp), so a plain integer is enough. Holds are taken only around
+// interpreter lock held, so a plain integer is enough. Holds are taken only around
 // native work, so they never nest deeper than the native calls that take them: the count stays
 // tiny.
 class HoldState {

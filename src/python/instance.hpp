@@ -13,8 +13,7 @@
 // neither the allocator nor the zeroing of the interpreter's generic allocation.
 #pragma once
 
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
+#include "python/capi.hpp"
 
 #include <cstddef>
 #include <memory>

@@ -1,10 +1,5 @@
-/* The calls through which the module lets the interpreter run Python code, each made inside a
- * region where a thread that the interpreter ends is parked (interpreter_lock.hpp).
- *
- * Some run the caller's code (`__index__`, `__len__`, `__str__`, a finalizer); the others run only
- * the interpreter's own, which may still run any finalizer: setting an error drops the one pending,
- * and on CPython 3.11 every allocation of an object the collector tracks (a list, an exception
- * made at once to be chained to the one being handled) may start a collection.
+/* The calls through which the binding lets the interpreter run Python code (capi.hpp), each made
+ * inside a region where a thread that the interpreter ends at exit is parked (threads.md).
  *
  * Written in C and compiled without exceptions, so that pthread_cleanup_push is glibc's setjmp
  * form: the stop function of the forced unwind jumps back into the function below that made the

@@ -1,4 +1,5 @@
-// The entry point `PyInit_vedra` and the module tree it builds once per process:
+// The entry point `PyInit_vedra`, and the module tree it builds once per process with every
+// process-wide object of the binding (threads.md):
 //
 //   vedra                  package, test_function, init_tracing
 //   vedra.package          version
@@ -6,12 +7,14 @@
 //
 // The submodules are plain module objects reachable only as attributes of their parent; they are
 // not entered in sys.modules.
+#include "python/capi.hpp"
+
 #include <atomic>
 #include <cstdint>
 
 #include "python/classes.hpp"
 #include "python/functions.hpp"
-#include "python/once.hpp"
+#include "python/interpreter_lock.hpp"
 #include "python/owned.hpp"
 #include "python/slot_boundary.hpp"
 #include "python/verbatim.hpp"
@@ -33,13 +36,12 @@ PyModuleDef module_definition = {
 };
 
 // The interpreter that initialised the module first; -1 until then. Set once, never changed.
-constinit FirstStored<std::int64_t, -1> owning_interpreter;
+// Atomic: it is what tells another interpreter, which may hold a lock of its own, to stay away.
+constinit std::atomic<std::int64_t> owning_interpreter{-1};
 
-// The finished top module, kept for the life of the process. The import system runs one import
-// of the module at a time; should two builds meet all the same (a finalizer that imports the
-// module while it is built), the first tree stored wins and the other is dropped: both hold the
-// same class objects, which are made once per process as well.
-constinit ObjectCell module_cell;
+// The finished top module, kept for the life of the process: importing the module again (after
+// `del sys.modules['vedra']`) gives the same objects.
+constinit PyObject* top_module = nullptr;
 
 // Set at the end of the finalization of the runtime that imported the module (Py_AtExit). The
 // module's objects, and every object the module keeps for the life of the process (its classes,
@@ -49,18 +51,16 @@ constinit std::atomic<bool> runtime_finalized{false};
 
 void note_runtime_finalized() noexcept { runtime_finalized.store(true); }
 
-constinit InternedName all_name{"__all__"};
-
 // Appends `name` to the module's `__all__` (made first if missing), then sets the attribute.
 bool add_object(PyObject* module, PyObject* name, PyObject* object) noexcept {
-    PyObject* key = all_name.object();
-    if (key == nullptr) return false;
+    const OwnedRef key = OwnedRef::steal(PyUnicode_InternFromString("__all__"));
+    if (!key) return false;
     PyObject* dict = PyModule_GetDict(module);
-    OwnedRef all = OwnedRef::borrow(PyDict_GetItemWithError(dict, key));
+    OwnedRef all = OwnedRef::borrow(PyDict_GetItemWithError(dict, key.get()));
     if (!all) {
         if (PyErr_Occurred()) return false;
-        all = OwnedRef::steal(PyList_New(0));
-        if (!all || PyDict_SetItem(dict, key, all.get()) < 0) return false;
+        all = OwnedRef::steal(new_list(0));
+        if (!all || PyDict_SetItem(dict, key.get(), all.get()) < 0) return false;
     }
     if (PyList_Append(all.get(), name) < 0) return false;
     return PyObject_SetAttr(module, name, object) == 0;
@@ -98,18 +98,20 @@ OwnedRef build_tree() noexcept {
 
     struct ClassEntry {
         const char* name;
-        PyTypeObject* (*get)() noexcept;
+        PyTypeObject* (*make)() noexcept;
+        PyTypeObject** kept;
     };
-    static constexpr ClassEntry classes[] = {
-        {"Version", &version_class},
-        {"SemVer", &semver_class},
-        {"DotSeparated", &dot_separated_class},
-        {"Other", &other_class},
+    static constexpr ClassEntry entries[] = {
+        {"Version", &make_version_class, &classes.version},
+        {"SemVer", &make_semver_class, &classes.semver},
+        {"DotSeparated", &make_dot_separated_class, &classes.dot_separated},
+        {"Other", &make_other_class, &classes.other},
     };
-    for (const ClassEntry& entry : classes) {
-        PyTypeObject* type = entry.get();
-        if (type == nullptr) return {};
-        if (!add_object(version.get(), entry.name, reinterpret_cast<PyObject*>(type))) return {};
+    for (const ClassEntry& entry : entries) {
+        // A class made by an import that failed later is kept, and used again.
+        if (*entry.kept == nullptr) *entry.kept = entry.make();
+        auto* type = reinterpret_cast<PyObject*>(*entry.kept);
+        if (type == nullptr || !add_object(version.get(), entry.name, type)) return {};
     }
 
     if (!add_submodule(package.get(), version.get()) || !add_submodule(top.get(), package.get()) ||
@@ -120,18 +122,17 @@ OwnedRef build_tree() noexcept {
     return top;
 }
 
-// Remembers, once per process, to note the end of this runtime. False with a Python error set when
-// the runtime has no room left for another exit function.
-constinit FirstStored<bool, false> watching_runtime_end;
+// Asks, once per process, to note the end of this runtime. False with a Python error set when the
+// runtime has no room left for another exit function.
+constinit bool watching_runtime_end = false;
 
 bool watch_runtime_end() noexcept {
-    // Guarded by the interpreter lock: nothing between the test and the store runs Python code.
-    if (watching_runtime_end.get()) return true;
+    if (watching_runtime_end) return true;
     if (Py_AtExit(note_runtime_finalized) != 0) {
         vedra_set_string(PyExc_ImportError, verbatim::no_room_for_exit_function);
         return false;
     }
-    static_cast<void>(watching_runtime_end.offer(true));
+    watching_runtime_end = true;
     return true;
 }
 
@@ -160,14 +161,21 @@ PyObject* initialise() {
         }
         return nullptr;
     }
-    if (owning_interpreter.offer(interpreter) != interpreter) {
+    std::int64_t owner = -1;
+    if (!owning_interpreter.compare_exchange_strong(owner, interpreter) && owner != interpreter) {
         vedra_set_string(PyExc_ImportError, verbatim::other_interpreter);
         return nullptr;
     }
     if (!watch_runtime_end()) return nullptr;
-    const CollectionHeldOff no_finalizers;
-    PyObject* module = module_cell.get_or_make(build_tree);
-    return module != nullptr ? Py_NewRef(module) : nullptr;
+    if (top_module == nullptr) {
+        // Nothing below runs Python code, with the collector held off: no finalizer can run, nor
+        // end the thread, midway, and no other thread can see a half-made state.
+        const CollectionHeldOff no_finalizers;
+        if (!make_internal_fault_class()) return nullptr;
+        top_module = build_tree().release();
+        if (top_module == nullptr) return nullptr;
+    }
+    return Py_NewRef(top_module);
 }
 
 }  // namespace

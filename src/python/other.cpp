@@ -1,5 +1,7 @@
 // The class `Other`: one free-form text. Its one field, `value`, is its property and the keyword
 // of its keyword form.
+#include "python/capi.hpp"
+
 #include <tuple>
 
 #include "package/version/other.hpp"
@@ -15,6 +17,6 @@ struct OtherClass {
         Field<&version::Other::value>{"value", Absent::invalid_input, verbatim::value_doc}};
 };
 
-PyTypeObject* other_class() noexcept { return class_object<OtherClass>(); }
+PyTypeObject* make_other_class() noexcept { return make_class<OtherClass>(); }
 
 }  // namespace vedra::python

@@ -1,24 +1,8 @@
-// Owning references to the interpreter's objects.
-//
-// `OwnedRef` owns one reference to a Python object; it is the only way the binding keeps a
-// reference across more than one statement, so that every early return releases what it holds.
-//
-// What the interpreter lock guarantees, stated once for the whole binding. Every entry point (a
-// slot, a property, a module function, the module's initialisation) runs with the lock held, and
-// the module refuses a second interpreter, so there is one lock for all of it. While the lock is
-// held and no Python code runs, nothing else touches the binding's state: a check followed by a
-// store with no call into the interpreter in between is atomic. But any call that can run Python
-// code may let other threads run, or this thread's own code re-enter the binding, before it
-// returns: calling an object, converting or iterating one, comparing or hashing a key, dropping a
-// reference (a finalizer) and creating a tracked object (a garbage collection, with finalizers).
-// Hence two rules: holds on a value never span such a call (hold.hpp), and what is made once per
-// process is made first and then published, the first one stored winning (once.hpp), the module
-// tree included. What such a call does to a thread while the interpreter exits:
-// interpreter_lock.hpp.
+// `OwnedRef`: the binding's one way to keep a reference to a Python object across more than one
+// statement, so that every early return releases what it holds.
 #pragma once
 
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
+#include "python/capi.hpp"
 
 #include <utility>
 
@@ -34,7 +18,7 @@ public:
         if (this != &other) reset(std::exchange(other.object_, nullptr));
         return *this;
     }
-    ~OwnedRef() { Py_XDECREF(object_); }
+    ~OwnedRef() { drop(object_); }
 
     // Takes over a new reference, as returned by most of the C API (null stays null).
     [[nodiscard]] static OwnedRef steal(PyObject* object) noexcept { return OwnedRef(object); }
@@ -51,9 +35,17 @@ public:
     [[nodiscard]] PyObject* release() noexcept { return std::exchange(object_, nullptr); }
 
     // Drops the held reference and takes over `object`, a new reference or null.
-    void reset(PyObject* object = nullptr) noexcept {
-        PyObject* old = std::exchange(object_, object);
-        Py_XDECREF(old);
+    void reset(PyObject* object = nullptr) noexcept { drop(std::exchange(object_, object)); }
+
+    // Drops a reference (null: nothing). The last reference to an object of the caller's may run
+    // its finalizer, Python code, so that one is dropped where the thread parks (threads.md).
+    static void drop(PyObject* object) noexcept {
+        if (object == nullptr) return;
+        if (Py_REFCNT(object) > 1) {
+            Py_DECREF(object);
+        } else {
+            vedra_decref(object);
+        }
     }
 
 private:

@@ -9,8 +9,7 @@
 // hold.hpp says why.
 #pragma once
 
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
+#include "python/capi.hpp"
 
 #include <array>
 #include <cstddef>

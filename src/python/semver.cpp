@@ -1,5 +1,7 @@
 // The class `SemVer`: three numbers, an optional pre-release list and an optional build list. The
 // fields are its properties and, in this order, the keywords of its keyword form.
+#include "python/capi.hpp"
+
 #include <tuple>
 
 #include "package/version/semver.hpp"
@@ -24,6 +26,6 @@ struct SemVerClass {
 // The object header, two list pointers, three numbers and the hold state.
 static_assert(sizeof(Instance<version::SemVer>) == 48, "a SemVer object takes 48 bytes");
 
-PyTypeObject* semver_class() noexcept { return class_object<SemVerClass>(); }
+PyTypeObject* make_semver_class() noexcept { return make_class<SemVerClass>(); }
 
 }  // namespace vedra::python

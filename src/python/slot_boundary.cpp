@@ -7,8 +7,7 @@
 #include <string>
 
 #include "fault.hpp"
-#include "io/stdout_stream.hpp"
-#include "python/once.hpp"
+#include "python/stdout_stream.hpp"
 #include "python/owned.hpp"
 #include "python/verbatim.hpp"
 
@@ -16,12 +15,12 @@ namespace vedra::python {
 
 namespace {
 
-// The class, once created; it lives until the process ends.
-constinit ObjectCell fault_class;
+// The `InternalFault` class, made by the module's initialisation; it lives until the process ends.
+constinit PyObject* fault_class = nullptr;
 
 // Writes the whole of `text` to standard error, ignoring a failure: there is nowhere to report it.
 void write_to_stderr(std::string_view text) noexcept {
-    static_cast<void>(io::write_all(STDERR_FILENO, text, []() noexcept { return true; }));
+    static_cast<void>(write_all(STDERR_FILENO, text, []() noexcept { return true; }));
 }
 
 // Writes the fault's notice and raises `InternalFault` with its message.
@@ -46,22 +45,20 @@ void raise_foreign(const char* what, SourceLocation where) noexcept {
 
 }  // namespace
 
-PyObject* internal_fault_class() noexcept {
-    return fault_class.get_or_make([] {
-        const CollectionHeldOff no_finalizers;
-        return OwnedRef::steal(PyErr_NewExceptionWithDoc(verbatim::internal_fault_name,
-                                                         verbatim::internal_fault_doc,
-                                                         PyExc_BaseException, nullptr));
-    });
+bool make_internal_fault_class() noexcept {
+    if (fault_class == nullptr) {
+        fault_class = PyErr_NewExceptionWithDoc(verbatim::internal_fault_name,
+                                                verbatim::internal_fault_doc, PyExc_BaseException,
+                                                nullptr);
+    }
+    return fault_class != nullptr;
 }
 
 void raise_internal_fault(std::string_view message) noexcept {
-    PyObject* type = internal_fault_class();
-    if (type == nullptr) return;
     OwnedRef text = OwnedRef::steal(
         PyUnicode_DecodeUTF8(message.data(), static_cast<Py_ssize_t>(message.size()), "replace"));
     if (!text) return;
-    vedra_set_object(type, text.get());
+    vedra_set_object(fault_class, text.get());
 }
 
 void raise_active_exception(SourceLocation where) noexcept {

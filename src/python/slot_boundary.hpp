@@ -5,21 +5,18 @@
 // `InternalFault` (after a notice on standard error), an allocation failure MemoryError, and any
 // other C++ exception an `InternalFault` as well.
 //
-// The unwind that ends a thread while the interpreter exits is no exception of the module's. It
-// is stopped where the module called into the interpreter (interpreter_lock.hpp); should one ever
-// come from a call not made there, the boundary parks the thread too, where the C++ runtime lets
-// it recognise the unwind (libstdc++), rather than turn it into a fault.
+// The unwind that ends a thread while the interpreter exits is no exception of the module's
+// (threads.md): the boundary parks the thread where the C++ runtime lets it recognise the unwind
+// (libstdc++), rather than turn it into a fault.
 #pragma once
 
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
+#include "python/capi.hpp"
 
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
 #include "fault.hpp"
-#include "python/interpreter_lock.hpp"
 
 #if defined(__GLIBCXX__)
 #include <cxxabi.h>
@@ -27,9 +24,10 @@
 
 namespace vedra::python {
 
-// The `InternalFault` class (a direct subclass of BaseException), created at the first use in the
-// process and kept for its life. Borrowed; null with a Python error set if it cannot be created.
-[[nodiscard]] PyObject* internal_fault_class() noexcept;
+// Makes the `InternalFault` class (a direct subclass of BaseException) unless it is made already,
+// for the life of the process; false with a Python error set if it cannot be made. The module's
+// initialisation calls it first, before anything can raise the class.
+[[nodiscard]] bool make_internal_fault_class() noexcept;
 
 // Raises `InternalFault` with `message` (UTF-8) as its message; no notice is written.
 void raise_internal_fault(std::string_view message) noexcept;

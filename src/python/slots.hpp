@@ -2,8 +2,7 @@
 // `__str__` and the six rich comparisons. (The memory slots are in instance.hpp.)
 #pragma once
 
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
+#include "python/capi.hpp"
 
 #include <compare>
 #include <optional>

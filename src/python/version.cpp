@@ -2,6 +2,8 @@
 // Its text argument is parsed by the Version grammar, which picks the kind; it has no keyword form
 // and no properties. Everything else, from the constructor rules to the slots, is the same for the
 // four classes (class_object.hpp).
+#include "python/capi.hpp"
+
 #include <tuple>
 
 #include "package/version/version.hpp"
@@ -16,6 +18,6 @@ struct VersionClass {
     static constexpr std::tuple<> fields{};  // no keyword form, no properties
 };
 
-PyTypeObject* version_class() noexcept { return class_object<VersionClass>(); }
+PyTypeObject* make_version_class() noexcept { return make_class<VersionClass>(); }
 
 }  // namespace vedra::python

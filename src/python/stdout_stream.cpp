@@ -1,10 +1,10 @@
-#include "stdout_stream.hpp"
+#include "python/stdout_stream.hpp"
 
 #include <mutex>
 #include <new>
 #include <pthread.h>
 
-namespace vedra::io {
+namespace vedra::python {
 
 namespace {
 
@@ -40,4 +40,4 @@ LineLock::~LineLock() {
     if (--line_depth == 0) line_mutex.unlock();
 }
 
-}  // namespace vedra::io
+}  // namespace vedra::python

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <type_traits>
 
-namespace vedra::io {
+namespace vedra::python {
 
 // Writes the whole of `text` to the file descriptor `fd`. When a signal interrupts a write before
 // any byte of it went out, `on_interrupt()` (noexcept) says whether to try again (true)
@@ -57,4 +57,4 @@ template <class OnInterrupt>
 // the stream's lock, however deep the thread holds it, so that the other writers go on.
 void abandon_line() noexcept;
 
-}  // namespace vedra::io
+}  // namespace vedra::python
