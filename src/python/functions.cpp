@@ -1,18 +1,24 @@
 #include "python/functions.hpp"
 
+#include <pthread.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "fault.hpp"
 #include "package/version/version.hpp"
 #include "python/classes.hpp"
 #include "python/errors.hpp"
-#include "python/hold.hpp"
 #include "python/instance.hpp"
 #include "python/interpreter_lock.hpp"
 #include "python/owned.hpp"
 #include "python/slot_boundary.hpp"
-#include "python/stdout_stream.hpp"
 #include "python/verbatim.hpp"
 
 namespace vedra::python {
@@ -50,10 +56,63 @@ OwnedRef bind_version(PyObject* args, PyObject* kwargs) noexcept {
     return version;
 }
 
+// The lock of the lines that test_function writes on the process's standard output, so that lines
+// of concurrent callers never mix: a plain mutex and, per thread, how deep that thread holds it. It
+// is re-entrant (a signal handler run during a write may write a line of its own, which goes out
+// before the rest of the interrupted one); counting by hand rather than using a recursive mutex
+// keeps it usable after fork, where the forking thread lives on under another thread id.
+std::mutex line_mutex;
+thread_local unsigned line_depth = 0;
+
+// Only the forking thread lives on in a child process: the lock held by any other thread at the
+// fork would never be released, so the child starts with a free one.
+void free_line_lock_in_child() noexcept {
+    if (line_depth == 0) new (&line_mutex) std::mutex();
+}
+
+[[maybe_unused]] const bool child_handler_registered =
+    pthread_atfork(nullptr, nullptr, free_line_lock_in_child) == 0;
+
+class LineLock {
+public:
+    LineLock() {
+        if (line_depth == 0) line_mutex.lock();
+        ++line_depth;
+    }
+    LineLock(const LineLock&) = delete;
+    LineLock& operator=(const LineLock&) = delete;
+    ~LineLock() {
+        if (--line_depth == 0) line_mutex.unlock();
+    }
+};
+
 // A writer that the interpreter ends while it takes the lock back to run the signal handlers
-// holds the stream's lock: it gives it up before it parks, so that the exiting thread can still
-// print.
-void give_up_the_line(void*) noexcept { abandon_line(); }
+// never finishes its line: it gives up the line lock, however deep it holds it, before it parks,
+// so that the other writers (the exiting thread among them) go on.
+void give_up_the_line(void*) noexcept {
+    if (line_depth == 0) return;
+    line_depth = 0;
+    line_mutex.unlock();
+}
+
+// Writes the whole of `line` to file descriptor 1 under the line lock. When a signal interrupts a
+// write before any byte of it went out, `on_interrupt()` says whether to try again. Gives the error
+// of a failed write, or std::errc::interrupted when `on_interrupt` gave up.
+template <class OnInterrupt>
+[[nodiscard]] std::error_code write_line(std::string_view line, OnInterrupt&& on_interrupt) {
+    const LineLock lock;
+    while (!line.empty()) {
+        const ssize_t written = ::write(STDOUT_FILENO, line.data(), line.size());
+        if (written >= 0) {
+            line.remove_prefix(static_cast<std::size_t>(written));
+        } else if (errno != EINTR) {
+            return {errno, std::generic_category()};
+        } else if (!on_interrupt()) {
+            return std::make_error_code(std::errc::interrupted);
+        }
+    }
+    return {};
+}
 
 // test_function(version): writes "Got version: " and the version's text as one line on the
 // process's standard output (file descriptor 1, not sys.stdout).
@@ -68,15 +127,14 @@ PyObject* test_function(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
             return nullptr;
         }
 
-        Instance<version::Version>& instance = Instance<version::Version>::of(version.get());
+        // Held only while the text is copied: signal handlers may run during the write below.
         std::string line = verbatim::got_version;
-        {
-            // Held only while the text is copied: holds are never kept while Python code runs,
-            // and signal handlers may run during the write below.
-            const SharedHold hold(instance.hold());
-            if (!hold) return refuse_read();
-            version::write_text(line, instance.value());
-        }
+        const std::optional<bool> copied =
+            read_value<version::Version>(version.get(), [&](const version::Version& value) {
+                version::write_text(line, value);
+                return true;
+            });
+        if (!copied) return nullptr;
         line += '\n';
 
         // The write may block: other Python threads run meanwhile. A signal that interrupts it

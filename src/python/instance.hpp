@@ -50,7 +50,6 @@ struct Instance {
         return *std::launder(reinterpret_cast<HeldValue<T>*>(storage));
     }
     [[nodiscard]] T& value() noexcept { return held().value; }
-    [[nodiscard]] HoldState& hold() noexcept { return held().hold; }
 };
 
 // The memory of freed instances of the class that holds a `T`, kept for the next ones. Only
@@ -182,7 +181,7 @@ template <class T>
 template <class T, class Read>
 [[nodiscard]] auto read_value(PyObject* object, Read&& read) {
     HeldValue<T>& held = Instance<T>::of(object).held();
-    return read_held(held.hold, held.value, std::forward<Read>(read));
+    return held.hold.read(held.value, std::forward<Read>(read));
 }
 
 // A copy of the value of `object`, an instance that holds a `T`.
@@ -195,7 +194,7 @@ template <class T>
 template <class T, class Write>
 [[nodiscard]] bool write_value(PyObject* object, Write&& write) {
     HeldValue<T>& held = Instance<T>::of(object).held();
-    return write_held(held.hold, held.value, std::forward<Write>(write));
+    return held.hold.write(held.value, std::forward<Write>(write));
 }
 
 }  // namespace vedra::python

@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <exception>
 #include <new>
 #include <string>
 
 #include "fault.hpp"
-#include "python/stdout_stream.hpp"
 #include "python/owned.hpp"
 #include "python/verbatim.hpp"
 
@@ -20,7 +20,14 @@ constinit PyObject* fault_class = nullptr;
 
 // Writes the whole of `text` to standard error, ignoring a failure: there is nowhere to report it.
 void write_to_stderr(std::string_view text) noexcept {
-    static_cast<void>(write_all(STDERR_FILENO, text, []() noexcept { return true; }));
+    while (!text.empty()) {
+        const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+        if (written >= 0) {
+            text.remove_prefix(static_cast<std::size_t>(written));
+        } else if (errno != EINTR) {
+            return;
+        }
+    }
 }
 
 // Writes the fault's notice and raises `InternalFault` with its message.
