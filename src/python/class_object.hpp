@@ -59,10 +59,11 @@ struct ClassDefinition {
 // Python error set. Called by the module's initialisation (classes.hpp).
 template <class Class>
 [[nodiscard]] PyTypeObject* make_class() noexcept {
-    for (InternedName& name : keyword_names<Class>) {
+    for (KeywordName& name : keyword_names<Class>) {
         if (!name.intern()) return nullptr;
     }
-    auto* type = reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&ClassDefinition<Class>::type_spec));
+    auto* type =
+        reinterpret_cast<PyTypeObject*>(PyType_FromSpec(&ClassDefinition<Class>::type_spec));
     // Calls of the class take the vectorcall entry (constructor.hpp). PyType_Spec has no slot for
     // it before 3.14, so it is set here, before the class is used.
     if (type != nullptr) type->tp_vectorcall = &vectorcall_slot<Class>;

@@ -1,6 +1,10 @@
 #include "python/constructor.hpp"
 
+#include <algorithm>
+#include <new>
+
 #include "fault.hpp"
+#include "python/owned.hpp"
 #include "python/verbatim.hpp"
 
 namespace vedra::python {
@@ -53,6 +57,76 @@ std::optional<version::Version> from_other_object(PyObject* argument, const char
     if (PyObject_TypeCheck(argument, classes.other)) return as_version<version::Other>(argument);
     raise_cannot_construct(class_name, argument);
     return std::nullopt;
+}
+
+CallSnapshot::~CallSnapshot() {
+    PyObject** held = items();
+    for (std::size_t i = 0; i < count_; ++i) {
+        OwnedRef::drop(held[i]);
+        OwnedRef::drop(held[capacity_ + i]);
+    }
+    delete[] heap_;
+}
+
+bool CallSnapshot::take(PyObject* args, PyObject* kwargs) noexcept {
+    args_ = args;
+    if (kwargs == nullptr || PyDict_GET_SIZE(kwargs) == 0) return true;
+    // Walking a dict runs no Python code: the mapping cannot change meanwhile.
+    capacity_ = static_cast<std::size_t>(PyDict_GET_SIZE(kwargs));
+    if (2 * capacity_ > std::size(inline_)) {
+        heap_ = new (std::nothrow) PyObject*[2 * capacity_];
+        if (heap_ == nullptr) {
+            vedra_no_memory();
+            return false;
+        }
+    }
+    PyObject** held = items();
+    Py_ssize_t position = 0;
+    PyObject* key = nullptr;
+    PyObject* value = nullptr;
+    while (PyDict_Next(kwargs, &position, &key, &value)) {
+        if (!PyUnicode_Check(key)) {
+            vedra_set_string(PyExc_TypeError, verbatim::keywords_not_strings);
+            return false;
+        }
+        held[count_] = Py_NewRef(key);
+        held[capacity_ + count_] = Py_NewRef(value);
+        ++count_;
+    }
+    return true;
+}
+
+Arguments CallSnapshot::arguments() const noexcept {
+    Arguments arguments{
+        std::span<PyObject* const>(PySequence_Fast_ITEMS(args_),
+                                   static_cast<std::size_t>(PyTuple_GET_SIZE(args_))),
+        Keywords()};
+    if (count_ > 0) {
+        PyObject* const* held = items();
+        arguments.keywords =
+            Keywords::of_names(std::span<PyObject* const>(held, count_), held + capacity_);
+    }
+    return arguments;
+}
+
+PyObject* Keywords::lookup(const KeywordName& name) const noexcept {
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+        if (name.matches(names_[i])) return values_[i];
+    }
+    return nullptr;
+}
+
+bool Keywords::only_known(std::span<const KeywordName> names,
+                          const char* class_name) const noexcept {
+    for (PyObject* key : names_) {
+        const bool known = std::any_of(names.begin(), names.end(),
+                                       [&](const KeywordName& name) { return name.matches(key); });
+        if (!known) {
+            vedra_format(PyExc_ValueError, verbatim::invalid_keyword, key, class_name);
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace vedra::python

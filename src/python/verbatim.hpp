@@ -2,8 +2,8 @@
 // docstrings, and the pieces that messages are made of. Python code already sees them and may
 // match on them. They are exact on purpose, odd wording included: change none of them.
 //
-// A format is for vedra_format (PyErr_Format's rules) or PyUnicode_FromFormat; its comment names what fills it, in
-// order. `%U` takes a `str` object, `%S` the `str()` of any object, `%s` UTF-8 text.
+// A format is for vedra_format (PyErr_Format's rules) or PyUnicode_FromFormat; its comment names
+// what fills it, in order. `%U` takes a `str` object, `%S` the `str()` of any object, `%s` UTF-8 text.
 #pragma once
 
 namespace vedra::python::verbatim {
