@@ -25,6 +25,7 @@
 #include <variant>
 #include <vector>
 
+#include "diagnostics/model.hpp"
 #include "diagnostics/report.hpp"
 #include "package/version/grammar.hpp"
 #include "package/version/grammar/version.hpp"
@@ -149,8 +150,9 @@ void check_report(std::string_view text, const ParseFailure& failure) {
     const std::string coloured = diagnostics::parse_failure_error(kind, text, failure, true);
     require(unicode::is_valid_utf8(plain) && unicode::is_valid_utf8(coloured));
 
-    const std::string head = "Error: \n   ╭─[ " + std::string(source_name(kind)) + ":1:" +
-                             std::to_string(characters_in(text, failure.start) + 1) + " ]\n   │\n";
+    const std::string head = "Error: \n   ╭─[ " + std::string(diagnostics::source_name(kind)) +
+                             ":1:" + std::to_string(characters_in(text, failure.start) + 1) +
+                             " ]\n   │\n";
     require(plain.starts_with(head) && plain.ends_with("\n───╯\n"));
     require(coloured.starts_with("\x1b[31mError:\x1b[0m \n"));
     // Seven lines, one more when the found character is a line feed written raw in the message.

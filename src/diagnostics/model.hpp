@@ -45,6 +45,9 @@ struct ReportLabel {
     std::uint8_t colour;  // 256-colour palette index: that of `label_colour` (style.hpp)
 };
 
+// The name that a report gives the text of each kind, in its reference line.
+[[nodiscard]] std::string_view source_name(version::Kind kind) noexcept;
+
 struct ErrorReport {
     std::string_view source_name;  // "vedra::package::version::semver::SemVer"
     std::string_view line;         // the first line of the text, without its break
