@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "diagnostics/style.hpp"
 #include "fault.hpp"
 #include "unicode/utf8.hpp"
 
@@ -158,7 +157,6 @@ ErrorReport build_error_report(version::Kind kind, std::string_view text,
     report.label.start = start;
     report.label.end = std::max(start, end);
     report.label.message = failure_message(failure);
-    report.label.colour = label_colour.index;
     return report;
 }
 
