@@ -146,8 +146,9 @@ void check_record(std::string_view text, const ParseFailure& failure) {
 template <class T>
 void check_report(std::string_view text, const ParseFailure& failure) {
     const Kind kind = kind_of<T>();
-    const std::string plain = diagnostics::parse_failure_error(kind, text, failure, false);
-    const std::string coloured = diagnostics::parse_failure_error(kind, text, failure, true);
+    // The report itself, as asked: whatever the environment says of colour and call stacks.
+    const std::string plain = diagnostics::parse_failure_report(kind, text, failure, false);
+    const std::string coloured = diagnostics::parse_failure_report(kind, text, failure, true);
     require(unicode::is_valid_utf8(plain) && unicode::is_valid_utf8(coloured));
 
     const std::string head = "Error: \n   ╭─[ " + std::string(diagnostics::source_name(kind)) +
@@ -175,7 +176,7 @@ void check_report(std::string_view text, const ParseFailure& failure) {
         const std::string_view line = text.substr(0, first_line);
         const Parsed<T> cut = parse<T>(line);
         require(!cut.ok && same_record(cut.failure, failure));
-        require(diagnostics::parse_failure_error(kind, line, cut.failure, false) == plain);
+        require(diagnostics::parse_failure_report(kind, line, cut.failure, false) == plain);
     }
 }
 
@@ -277,8 +278,6 @@ void check(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Reports carry no call stack here, whatever the environment says.
-    [[maybe_unused]] static const bool no_backtrace = ::setenv("VEDRA_LIB_BACKTRACE", "0", 1) == 0;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     if (!unicode::is_valid_utf8(text)) return -1;  // the module only ever parses UTF-8
     check<VEDRA_FUZZ_GRAMMAR>(text);

@@ -127,7 +127,7 @@ private:
 
 // Whether reports carry colour: decided at the first call in the process, from the environment
 // (CLICOLOR, CLICOLOR_FORCE, NO_COLOR, TERM) and whether standard error is a terminal, and kept
-// for the life of the process.
+// for the life of the process. `parse_failure_error` (report.hpp) asks it for every message.
 [[nodiscard]] bool reports_use_colour();
 
 }  // namespace vedra::diagnostics
