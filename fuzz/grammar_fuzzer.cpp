@@ -70,7 +70,7 @@ bool accepted_by_quick_pass(std::string_view text) {
 // The recording pass alone, whatever the text (`failure_of` runs it only on refused texts).
 template <class T>
 bool recording_pass(std::string_view text, T& out) {
-    ParseState state(text);
+    RecordingState state(text);
     return grammar::parse_on(state, out);
 }
 
