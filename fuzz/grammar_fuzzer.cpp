@@ -25,6 +25,7 @@
 #include <variant>
 #include <vector>
 
+#include "diagnostics/model.hpp"
 #include "diagnostics/report.hpp"
 #include "package/version/grammar.hpp"
 #include "package/version/grammar/version.hpp"
@@ -69,7 +70,7 @@ bool accepted_by_quick_pass(std::string_view text) {
 // The recording pass alone, whatever the text (`failure_of` runs it only on refused texts).
 template <class T>
 bool recording_pass(std::string_view text, T& out) {
-    ParseState state(text);
+    RecordingState state(text);
     return grammar::parse_on(state, out);
 }
 
@@ -145,12 +146,14 @@ void check_record(std::string_view text, const ParseFailure& failure) {
 template <class T>
 void check_report(std::string_view text, const ParseFailure& failure) {
     const Kind kind = kind_of<T>();
-    const std::string plain = diagnostics::parse_failure_error(kind, text, failure, false);
-    const std::string coloured = diagnostics::parse_failure_error(kind, text, failure, true);
+    // The report itself, as asked: whatever the environment says of colour and call stacks.
+    const std::string plain = diagnostics::parse_failure_report(kind, text, failure, false);
+    const std::string coloured = diagnostics::parse_failure_report(kind, text, failure, true);
     require(unicode::is_valid_utf8(plain) && unicode::is_valid_utf8(coloured));
 
-    const std::string head = "Error: \n   ╭─[ " + std::string(source_name(kind)) + ":1:" +
-                             std::to_string(characters_in(text, failure.start) + 1) + " ]\n   │\n";
+    const std::string head = "Error: \n   ╭─[ " + std::string(diagnostics::source_name(kind)) +
+                             ":1:" + std::to_string(characters_in(text, failure.start) + 1) +
+                             " ]\n   │\n";
     require(plain.starts_with(head) && plain.ends_with("\n───╯\n"));
     require(coloured.starts_with("\x1b[31mError:\x1b[0m \n"));
     // Seven lines, one more when the found character is a line feed written raw in the message.
@@ -173,7 +176,7 @@ void check_report(std::string_view text, const ParseFailure& failure) {
         const std::string_view line = text.substr(0, first_line);
         const Parsed<T> cut = parse<T>(line);
         require(!cut.ok && same_record(cut.failure, failure));
-        require(diagnostics::parse_failure_error(kind, line, cut.failure, false) == plain);
+        require(diagnostics::parse_failure_report(kind, line, cut.failure, false) == plain);
     }
 }
 
@@ -275,8 +278,6 @@ void check(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // Reports carry no call stack here, whatever the environment says.
-    [[maybe_unused]] static const bool no_backtrace = ::setenv("VEDRA_LIB_BACKTRACE", "0", 1) == 0;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     if (!unicode::is_valid_utf8(text)) return -1;  // the module only ever parses UTF-8
     check<VEDRA_FUZZ_GRAMMAR>(text);

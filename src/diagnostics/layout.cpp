@@ -72,9 +72,7 @@ struct LabelStart {
 // until a shown character follows it, so trailing white space is never written.
 class SourceRow {
 public:
-    SourceRow(PaintedText& text, std::string_view line, Colour label_colour) noexcept
-        : text_(text), line_(line), colours_{unmarked_source_colour, label_colour,
-                                             unmarked_source_colour} {}
+    SourceRow(PaintedText& text, std::string_view line) noexcept : text_(text), line_(line) {}
 
     // Writes the characters from the current one up to character index `stop` (or the end of the
     // line) as region `region` (0 before the span, 1 inside it, 2 after it) and returns the
@@ -150,9 +148,12 @@ private:
         owing_ = false;
     }
 
+    // The colour of each region.
+    static constexpr Colour colours_[3] = {unmarked_source_colour, label_colour,
+                                           unmarked_source_colour};
+
     PaintedText& text_;
     std::string_view line_;
-    Colour colours_[3];
     std::size_t region_ = 0;
     std::size_t at_ = 0;          // the current character's first byte
     std::size_t k_ = 0;           // its character index
@@ -162,7 +163,7 @@ private:
 };
 
 LabelStart write_source_row(PaintedText& text, std::string_view line, const ReportLabel& label) {
-    SourceRow row(text, line, palette_colour(label.colour));
+    SourceRow row(text, line);
     LabelStart start{row.write(label.start, 0), 0};
     // Columns past the end of the line are one wide.
     start.blank_width += label.start - std::min(label.start, row.characters());
@@ -173,11 +174,11 @@ LabelStart write_source_row(PaintedText& text, std::string_view line, const Repo
 }
 
 // A glyph of the mark or message row, in the label's colour; a blank is never painted.
-void write_glyph(PaintedText& text, Colour colour, std::string_view glyph) {
+void write_glyph(PaintedText& text, std::string_view glyph) {
     if (glyph == " ")
         text.plain(glyph);
     else
-        text.painted(colour, glyph);
+        text.painted(label_colour, glyph);
 }
 
 // What one column of a row draws: its first glyph, then its tail glyph over the rest of its width.
@@ -201,14 +202,13 @@ void write_row(PaintedText& text, const ErrorReport& report, const LabelStart& s
     text.plain_spaces(start.blank_width);
 
     const ReportLabel& label = report.label;
-    const Colour colour = palette_colour(label.colour);
     ColumnWidths widths(report.line, start.byte, label.start);
     for (std::size_t c = label.start; c < label.end + 2; ++c) {
         const unsigned width = widths.next();
         if (width == 0) continue;
         const ColumnGlyphs column = glyphs_of(c);
-        write_glyph(text, colour, column.first);
-        for (unsigned i = 1; i < width; ++i) write_glyph(text, colour, column.tail);
+        write_glyph(text, column.first);
+        for (unsigned i = 1; i < width; ++i) write_glyph(text, column.tail);
     }
 }
 

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "diagnostics/style.hpp"
 #include "fault.hpp"
 #include "unicode/utf8.hpp"
 
@@ -125,6 +124,16 @@ std::string failure_message(const version::ParseFailure& failure) {
 
 }  // namespace
 
+std::string_view source_name(version::Kind kind) noexcept {
+    switch (kind) {
+        case version::Kind::semver: return "vedra::package::version::semver::SemVer";
+        case version::Kind::dot_separated: return "vedra::package::version::dot_separated::DotSeparated";
+        case version::Kind::other: return "vedra::package::version::other::Other";
+        case version::Kind::version: return "vedra::package::version::Version";
+    }
+    return "";
+}
+
 ErrorReport build_error_report(version::Kind kind, std::string_view text,
                                const version::ParseFailure& failure) {
     // The end of the text belongs to the last line, which is the first when nothing follows the
@@ -143,12 +152,11 @@ ErrorReport build_error_report(version::Kind kind, std::string_view text,
                                          std::min(failure.end, line_end.with_break));
 
     ErrorReport report;
-    report.source_name = version::source_name(kind);
+    report.source_name = source_name(kind);
     report.line = text.substr(0, line_end.line);
     report.label.start = start;
     report.label.end = std::max(start, end);
     report.label.message = failure_message(failure);
-    report.label.colour = label_colour.index;
     return report;
 }
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,8 +41,10 @@ struct ReportLabel {
     std::size_t start = 0;
     std::size_t end = 0;
     std::string message;  // "found 'x' expected integer"
-    std::uint8_t colour;  // 256-colour palette index: that of `label_colour` (style.hpp)
 };
+
+// The name that a report gives the text of each kind, in its reference line.
+[[nodiscard]] std::string_view source_name(version::Kind kind) noexcept;
 
 struct ErrorReport {
     std::string_view source_name;  // "vedra::package::version::semver::SemVer"

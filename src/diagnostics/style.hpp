@@ -39,12 +39,9 @@ inline constexpr Colour headline_colour{Colour::Kind::red, 0};
 inline constexpr Colour frame_colour{Colour::Kind::palette, 246};   // reference, margin, closing
 inline constexpr Colour row_margin_colour{Colour::Kind::palette, 240};  // margins of the two rows
 inline constexpr Colour unmarked_source_colour{Colour::Kind::palette, 249};
-// The label's: the marked characters, the mark, the underline and the message (magenta).
+// The label's (magenta): the marked characters, the mark, the underline, and the bend and bar
+// that lead to the message; the message itself is not painted.
 inline constexpr Colour label_colour{Colour::Kind::palette, 201};
-
-[[nodiscard]] constexpr Colour palette_colour(std::uint8_t index) noexcept {
-    return {Colour::Kind::palette, index};
-}
 
 // Appends text to a string, some of it painted: ESC[<code>m, the text, ESC[0m. Painted pieces of
 // one colour that follow each other with nothing unpainted between them share one pair of
@@ -130,7 +127,7 @@ private:
 
 // Whether reports carry colour: decided at the first call in the process, from the environment
 // (CLICOLOR, CLICOLOR_FORCE, NO_COLOR, TERM) and whether standard error is a terminal, and kept
-// for the life of the process.
+// for the life of the process. `parse_failure_error` (report.hpp) asks it for every message.
 [[nodiscard]] bool reports_use_colour();
 
 }  // namespace vedra::diagnostics

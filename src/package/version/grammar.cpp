@@ -20,7 +20,7 @@ bool parse_into(std::string_view text, T& out) {
 template <class T>
 ParseFailure failure_of(std::string_view text) {
     T value;
-    ParseState state(text);
+    RecordingState state(text);
     if (grammar::parse_on(state, value)) {
         fault("the recording pass accepted what the quick pass refused");
     }

@@ -6,7 +6,7 @@
 
 namespace vedra::version {
 
-ParseFailure ParseState::failure() const {
+ParseFailure RecordingState::failure() const {
     if (!pending_) fault("a failed parse has no pending failure");
     return make_failure(text(), *pending_);
 }
@@ -32,7 +32,7 @@ void combine(std::optional<PendingFailure>& current, const std::optional<Pending
 
 }  // namespace
 
-void LabelledRule<ParseState>::finish() noexcept {
+void LabelledRule<RecordingState>::finish() noexcept {
     std::optional<PendingFailure> body = std::exchange(state_.pending_, held_);
     if (body && body->position == start_) {
         body->expected = ExpectedList();
@@ -41,7 +41,7 @@ void LabelledRule<ParseState>::finish() noexcept {
     combine(state_.pending_, body);
 }
 
-void LabelledRule<ParseState>::finish_failed_at_start(Label label) noexcept {
+void LabelledRule<RecordingState>::finish_failed_at_start(Label label) noexcept {
     std::optional<PendingFailure> body;
     body.emplace();
     body->position = start_;

@@ -5,10 +5,11 @@
 // The labelled rules set the pending failure aside while their body runs and combine the body's own
 // failure back in on the way out (`LabelledRule`).
 //
-// `ParseState` records failures as described above. `QuickState` records nothing: since what a test
-// records never changes what a rule accepts or where the cursor goes, a grammar run on it accepts
-// exactly the same texts with the same values, only faster. Parsing therefore makes one quick pass,
-// and a second, recording pass only for a text that the quick pass refused, to find out why.
+// `RecordingState` records failures as described above. `QuickState` records nothing: since what a
+// test records never changes what a rule accepts or where the cursor goes, a grammar run on it
+// accepts exactly the same texts with the same values, only faster. Parsing therefore makes one
+// quick pass, and a second, recording pass only for a text that the quick pass refused, to find
+// out why.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +35,7 @@ private:
     std::size_t cursor_ = 0;
 };
 
-class ParseState : public Cursor {
+class RecordingState : public Cursor {
 public:
     static constexpr bool records_failures = true;
     using Cursor::Cursor;
@@ -79,9 +80,9 @@ public:
 };
 
 template <>
-class LabelledRule<ParseState> {
+class LabelledRule<RecordingState> {
 public:
-    LabelledRule(ParseState& state, Label label) noexcept
+    LabelledRule(RecordingState& state, Label label) noexcept
         : state_(state), held_(state.pending_), start_(state.cursor()), label_(label) {
         state_.pending_.reset();
     }
@@ -96,7 +97,7 @@ public:
     void finish_failed_at_start(Label label) noexcept;
 
 private:
-    ParseState& state_;
+    RecordingState& state_;
     std::optional<PendingFailure> held_;
     std::size_t start_;
     Label label_;

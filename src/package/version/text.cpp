@@ -99,7 +99,7 @@ std::string_view TextList::operator[](std::size_t i) const noexcept {
 TextList::const_iterator TextList::begin() const noexcept { return {this, 0}; }
 TextList::const_iterator TextList::end() const noexcept { return {this, size()}; }
 
-TextList TextList::of_list(std::string_view joined, std::size_t count) {
+TextList TextList::of_joined(std::string_view joined, std::size_t count) {
     if (count == 0) return TextList();
     Header* block = allocate_block(count, joined.size() - (count - 1));
     std::uint32_t* e = ends_of(block);

@@ -32,9 +32,10 @@ public:
         if (block_ != nullptr) release();
     }
 
-    // The list that the grammar's list rule has read: `count` parts joined by single dots, the
-    // count already known (zero for the empty text).
-    [[nodiscard]] static TextList of_list(std::string_view joined, std::size_t count);
+    // The list of the `count` texts that single dots join in `joined` (as `write_joined` writes
+    // them and the grammar's list rule reads them), the count already known (zero for the empty
+    // text).
+    [[nodiscard]] static TextList of_joined(std::string_view joined, std::size_t count);
     // The list of `texts`, in one allocation.
     [[nodiscard]] static TextList of_texts(std::span<const std::string_view> texts);
 

@@ -5,7 +5,6 @@
 
 #include <compare>
 #include <string>
-#include <string_view>
 #include <type_traits>
 #include <variant>
 
@@ -16,9 +15,6 @@
 namespace vedra::version {
 
 enum class Kind : unsigned char { semver, dot_separated, other, version };
-
-// The name that reports give the text of each kind.
-[[nodiscard]] std::string_view source_name(Kind kind) noexcept;
 
 struct Version;
 

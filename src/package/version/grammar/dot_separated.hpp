@@ -12,7 +12,7 @@ template <class State>
 bool parse_on(State& state, DotSeparated& out) {
     const ListSpan parts = list(state);
     if (!end_of_input(state)) return false;
-    out.parts = TextList::of_list(parts.text(state.text()), parts.parts);
+    out.parts = TextList::of_joined(parts.text(state.text()), parts.parts);
     return true;
 }
 

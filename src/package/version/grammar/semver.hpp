@@ -26,8 +26,8 @@ bool parse_on(State& state, SemVer& out) {
     if (!end_of_input(state)) return false;
 
     // Only an accepted text allocates: the lists are cut out of the text at the very end.
-    if (has_rc) out.rc = TextList::of_list(rc.text(state.text()), rc.parts);
-    if (has_meta) out.meta = TextList::of_list(meta.text(state.text()), meta.parts);
+    if (has_rc) out.rc = TextList::of_joined(rc.text(state.text()), rc.parts);
+    if (has_meta) out.meta = TextList::of_joined(meta.text(state.text()), meta.parts);
     return true;
 }
 
