@@ -54,7 +54,6 @@
 #include "python/conversions.hpp"
 #include "python/errors.hpp"
 #include "python/instance.hpp"
-#include "python/parse_failure.hpp"
 #include "python/slot_boundary.hpp"
 #include "python/verbatim.hpp"
 

@@ -1,5 +1,6 @@
 #include "python/errors.hpp"
 
+#include "diagnostics/report.hpp"
 #include "python/verbatim.hpp"
 
 namespace vedra::python {
@@ -28,6 +29,11 @@ void raise_cannot_construct(const char* class_name, PyObject* argument) noexcept
     const OwnedRef name = OwnedRef::steal(PyType_GetName(Py_TYPE(argument)));
     if (!name) return;
     vedra_format(PyExc_TypeError, verbatim::cannot_construct, class_name, name.get());
+}
+
+void raise_parse_failure(version::Kind kind, std::string_view text,
+                         const version::ParseFailure& failure) {
+    raise_text(PyExc_RuntimeError, diagnostics::parse_failure_error(kind, text, failure));
 }
 
 void prefix_type_error(const char* property) noexcept {

@@ -8,6 +8,8 @@
 
 #include <string_view>
 
+#include "package/version/failure.hpp"
+#include "package/version/version.hpp"
 #include "python/owned.hpp"
 
 namespace vedra::python {
@@ -24,6 +26,11 @@ void raise_not_convertible(PyObject* object, const char* target) noexcept;
 
 // TypeError "Cannot construct <class_name> from type '<type name of argument>'".
 void raise_cannot_construct(const char* class_name, PyObject* argument) noexcept;
+
+// RuntimeError whose message is the report of a failed parse of `text` as `kind` (the diagnostics
+// decide colour and call stack).
+void raise_parse_failure(version::Kind kind, std::string_view text,
+                         const version::ParseFailure& failure);
 
 // Replaces a TypeError that is being raised by one whose message starts with
 // "argument 'new_<property>': " and whose cause is the original's cause; other errors stay as
