@@ -1,10 +1,9 @@
 #include "python/constructor.hpp"
 
 #include <algorithm>
-#include <new>
 
 #include "fault.hpp"
-#include "python/owned.hpp"
+#include "python/interpreter_lock.hpp"
 #include "python/verbatim.hpp"
 
 namespace vedra::python {
@@ -59,29 +58,25 @@ std::optional<version::Version> from_other_object(PyObject* argument, const char
     return std::nullopt;
 }
 
-CallSnapshot::~CallSnapshot() {
-    PyObject** held = items();
-    for (std::size_t i = 0; i < count_; ++i) {
-        OwnedRef::drop(held[i]);
-        OwnedRef::drop(held[capacity_ + i]);
-    }
-    delete[] heap_;
-}
-
 bool CallSnapshot::take(PyObject* args, PyObject* kwargs) noexcept {
-    args_ = args;
-    if (kwargs == nullptr || PyDict_GET_SIZE(kwargs) == 0) return true;
-    // Walking a dict runs no Python code: the mapping cannot change meanwhile.
-    capacity_ = static_cast<std::size_t>(PyDict_GET_SIZE(kwargs));
-    if (2 * capacity_ > std::size(inline_)) {
-        heap_ = new (std::nothrow) PyObject*[2 * capacity_];
-        if (heap_ == nullptr) {
-            vedra_no_memory();
-            return false;
-        }
+    const Py_ssize_t positional = PyTuple_GET_SIZE(args);
+    positional_ = static_cast<std::size_t>(positional);
+    if (kwargs == nullptr || PyDict_GET_SIZE(kwargs) == 0) {
+        values_ = OwnedRef::borrow(args);
+        return true;
     }
-    PyObject** held = items();
+    // With the collector held off, nothing below runs Python code: the mapping cannot change
+    // until it is read whole.
+    const CollectionHeldOff no_finalizers;
+    const Py_ssize_t count = PyDict_GET_SIZE(kwargs);
+    values_ = OwnedRef::steal(PyTuple_New(positional + count));
+    names_ = OwnedRef::steal(PyTuple_New(count));
+    if (!values_ || !names_) return false;
+    for (Py_ssize_t i = 0; i < positional; ++i) {
+        PyTuple_SET_ITEM(values_.get(), i, Py_NewRef(PyTuple_GET_ITEM(args, i)));
+    }
     Py_ssize_t position = 0;
+    Py_ssize_t i = 0;
     PyObject* key = nullptr;
     PyObject* value = nullptr;
     while (PyDict_Next(kwargs, &position, &key, &value)) {
@@ -89,24 +84,11 @@ bool CallSnapshot::take(PyObject* args, PyObject* kwargs) noexcept {
             vedra_set_string(PyExc_TypeError, verbatim::keywords_not_strings);
             return false;
         }
-        held[count_] = Py_NewRef(key);
-        held[capacity_ + count_] = Py_NewRef(value);
-        ++count_;
+        PyTuple_SET_ITEM(names_.get(), i, Py_NewRef(key));
+        PyTuple_SET_ITEM(values_.get(), positional + i, Py_NewRef(value));
+        ++i;
     }
     return true;
-}
-
-Arguments CallSnapshot::arguments() const noexcept {
-    Arguments arguments{
-        std::span<PyObject* const>(PySequence_Fast_ITEMS(args_),
-                                   static_cast<std::size_t>(PyTuple_GET_SIZE(args_))),
-        Keywords()};
-    if (count_ > 0) {
-        PyObject* const* held = items();
-        arguments.keywords =
-            Keywords::of_names(std::span<PyObject* const>(held, count_), held + capacity_);
-    }
-    return arguments;
 }
 
 PyObject* Keywords::lookup(const KeywordName& name) const noexcept {

@@ -54,6 +54,7 @@
 #include "python/conversions.hpp"
 #include "python/errors.hpp"
 #include "python/instance.hpp"
+#include "python/owned.hpp"
 #include "python/slot_boundary.hpp"
 #include "python/verbatim.hpp"
 
@@ -127,41 +128,6 @@ struct Arguments {
     Keywords keywords;
 };
 
-// A call through the type's `__new__` (a tuple and a mapping), turned into the shape of a
-// vectorcall once, before anything reads it. The mapping belongs to the caller and may change
-// while a keyword's value is converted (a conversion runs Python code, which can reach the mapping
-// through the garbage collector); the snapshot holds its own references to the names and values
-// as they were at the call, and every later step reads the snapshot only. The positional values
-// are read from the tuple, which cannot change.
-class CallSnapshot {
-public:
-    CallSnapshot() noexcept = default;
-    CallSnapshot(const CallSnapshot&) = delete;
-    CallSnapshot& operator=(const CallSnapshot&) = delete;
-    ~CallSnapshot();
-
-    // Takes the snapshot of the call. False, with TypeError "keywords must be strings", when a key
-    // of the mapping is not a `str`: every key is checked before anything else reads it.
-    [[nodiscard]] bool take(PyObject* args, PyObject* kwargs) noexcept;
-
-    // The arguments, valid while the snapshot lives. A mapping without entries counts as no
-    // keywords.
-    [[nodiscard]] Arguments arguments() const noexcept;
-
-private:
-    // The names, then the value of each: up to eight keywords inline, more on the heap.
-    [[nodiscard]] PyObject** items() noexcept { return heap_ != nullptr ? heap_ : inline_; }
-    [[nodiscard]] PyObject* const* items() const noexcept {
-        return heap_ != nullptr ? heap_ : inline_;
-    }
-
-    PyObject* args_ = nullptr;
-    PyObject* inline_[16];
-    PyObject** heap_ = nullptr;
-    std::size_t capacity_ = 0;  // keywords in the mapping; their values start there
-    std::size_t count_ = 0;     // keywords held
-};
-
 // The arguments of a vectorcall. The interpreter has refused keys that are not `str` already
 // (with the same TypeError), when it turned a mapping into names.
 [[nodiscard]] inline Arguments arguments_of(PyObject* const* args, std::size_t nargsf,
@@ -176,6 +142,29 @@ private:
     }
     return arguments;
 }
+
+// A call through the type's `__new__` (a tuple and a mapping), turned into the shape of a
+// vectorcall once, before anything reads it: the positional values, then the keywords' values, in
+// one tuple, and the keywords' names in another. The mapping belongs to the caller and may change
+// while a keyword's value is converted (a conversion runs Python code, which can reach the mapping
+// through the garbage collector); the tuples cannot change, and every later step reads them only.
+class CallSnapshot {
+public:
+    // Takes the snapshot of the call. False, with TypeError "keywords must be strings", when a key
+    // of the mapping is not a `str`: every key is checked before anything else reads it.
+    [[nodiscard]] bool take(PyObject* args, PyObject* kwargs) noexcept;
+
+    // The arguments, valid while the snapshot lives. A mapping without entries counts as no
+    // keywords.
+    [[nodiscard]] Arguments arguments() const noexcept {
+        return arguments_of(PySequence_Fast_ITEMS(values_.get()), positional_, names_.get());
+    }
+
+private:
+    OwnedRef values_;
+    OwnedRef names_;  // null for a call without keywords
+    std::size_t positional_ = 0;
+};
 
 // --- the rules -----------------------------------------------------------------------------------
 
