@@ -3,7 +3,7 @@
 //
 // A call that can run Python code may see its thread ended by the interpreter's exit
 // (threads.md): the binding makes such calls only through the `vedra_*` functions below
-// (interpreter_lock.c), which park the thread there. The direct forms are poisoned at the end of
+// (parked_calls.c), which park the thread there. The direct forms are poisoned at the end of
 // this file, so that calling one anywhere in the binding fails to compile; the interpreter's own
 // macros, defined before, may still expand to them.
 #pragma once

@@ -150,7 +150,7 @@ CopiedTexts::CopiedTexts(CopiedTexts&& other) noexcept
 }
 
 CopiedTexts::~CopiedTexts() {
-    for (std::size_t i = 0; i < count_; ++i) Py_DECREF(items()[i]);
+    for (std::size_t i = 0; i < count_; ++i) OwnedRef::drop(items()[i]);
     delete[] heap_;
 }
 
