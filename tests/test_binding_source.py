@@ -28,40 +28,34 @@ def compile_call(call):
     )
 
 
-@pytest.mark.parametrize(
-    "call",
-    [
-        "PyErr_SetString(PyExc_TypeError, \"no\")",
-        "PyErr_Clear()",
-        "(void)PyObject_Str(object)",
-        "(void)PyIter_Next(object)",
-        "(void)PyLong_AsLong(object)",
-        "(void)PyList_New(0)",
-        "(void)PyErr_CheckSignals()",
-    ],
-    ids=lambda call: call.removeprefix("(void)").split("(")[0],
-)
-def test_a_direct_call_that_may_run_python_code_does_not_compile(call):
-    run = compile_call(call)
-    assert run.returncode != 0
-    assert "poisoned" in run.stderr
+# Each call, and whether the binding may make it directly.
+CALLS = {
+    'PyErr_SetString(PyExc_TypeError, "no")': False,
+    "PyErr_Clear()": False,
+    "(void)PyObject_Str(object)": False,
+    "(void)PyIter_Next(object)": False,
+    "(void)PyLong_AsLong(object)": False,
+    "(void)PyList_New(0)": False,
+    "(void)PyErr_CheckSignals()": False,
+    'vedra_set_string(PyExc_TypeError, "no")': True,
+    "vedra_clear_error()": True,
+    "(void)vedra_str(object)": True,
+    "(void)vedra::python::as_long(object)": True,
+    "(void)vedra::python::new_list(0)": True,
+    "Py_XDECREF(object)": True,
+}
 
 
 @pytest.mark.parametrize(
-    "call",
-    [
-        "vedra_set_string(PyExc_TypeError, \"no\")",
-        "vedra_clear_error()",
-        "(void)vedra_str(object)",
-        "(void)vedra::python::as_long(object)",
-        "(void)vedra::python::new_list(0)",
-        "Py_XDECREF(object)",
-    ],
-    ids=lambda call: call.removeprefix("(void)").split("(")[0],
+    ("call", "allowed"), CALLS.items(), ids=[call.removeprefix("(void)").split("(")[0] for call in CALLS]
 )
-def test_the_parked_forms_and_the_interpreters_macros_compile(call):
+def test_only_the_parked_forms_of_calls_that_may_run_python_code_compile(call, allowed):
     run = compile_call(call)
-    assert run.returncode == 0, run.stderr
+    if allowed:
+        assert run.returncode == 0, run.stderr
+    else:
+        assert run.returncode != 0
+        assert "poisoned" in run.stderr
 
 
 def test_no_file_of_the_binding_includes_the_api_around_the_poison():
