@@ -16,11 +16,11 @@ unexport MAKEFLAGS
 START = @mkdir -p build && echo "$@ start $$(date +%s)" >> build/times
 END = @echo "$@ end $$(date +%s)" >> build/times
 
-.PHONY: ci fuzz readme asan debug release wheels bench sdist
+.PHONY: ci fuzz readme asan debug pypy release wheels bench sdist
 
 # What CI checks. The aarch64 tests under emulation are the longest: they and their roots start first.
 ci: fuzz test-cp313-aarch64 test-cp314-aarch64 test-cp315-aarch64 test-cp311-aarch64 readme asan debug \
-    release bench
+    pypy release bench
 
 # libFuzzer on every grammar under the sanitizers for FUZZ_SECONDS each, then the saved corpus and the
 # registry version lists replayed. libFuzzer runs for a time, not a number of inputs: it goes first.
@@ -61,6 +61,19 @@ debug-%: root-unstable-amd64
 	        -DPython_EXECUTABLE=$$PWD/build/ci-venv-$*d/bin/python > /dev/null && \
 	    cmake --build build/ci-$*d && \
 	    PYTHONPATH=build/ci-$*d build/ci-venv-$*d/bin/python -X dev -m pytest -q -p no:cacheprovider'
+	$(END)
+
+# The whole suite on Debian's PyPy 3.11 (unstable), against the module that `pip install .` makes
+# there: the core called through cffi (src/cffi). Hypothesis is pinned to the last release that
+# PyPy installs without building a native part.
+pypy: root-unstable-amd64
+	$(START)
+	nice -n 5 $(PYTHON) tools/debian_root.py unstable-amd64 --run ' \
+	    pypy3 -m venv --clear build/ci-venv-pypy && \
+	    build/ci-venv-pypy/bin/python -m pip install -q --disable-pip-version-check pytest \
+	        hypothesis==6.155.2 rich && \
+	    build/ci-venv-pypy/bin/python -m pip install -q --disable-pip-version-check . && \
+	    build/ci-venv-pypy/bin/python -m pytest -q -p no:cacheprovider'
 	$(END)
 
 # The release (tools/release.py): the sdist, then the manylinux_2_17 wheels of CPython 3.11 to 3.15

@@ -26,6 +26,21 @@ Version, SemVer, DotSeparated, Other = (
 # The registry version lists and the Unicode Character Database, where tools/machine.py says.
 SHARED_DIR = runpy.run_path(str(pathlib.Path(__file__).resolve().parents[1] / "tools" / "machine.py"))["SHARED_DIR"]
 
+# On PyPy the module is its cffi layer (src/cffi), and what only CPython has is not tested there:
+# reference counts, the C API, the collector's settings, sys.getsizeof, C calls that keep the
+# interpreter lock (README, "PyPy").
+CPYTHON = sys.implementation.name == "cpython"
+
+
+def cpython_only(reason):
+    return pytest.mark.skipif(not CPYTHON, reason=reason)
+
+
+# How an interpreter's own messages name the classes: by their full name "builtins.SemVer" on
+# CPython, by their name on PyPy.
+CLASS_PREFIX = "builtins." if CPYTHON else ""
+
+
 # Under a sanitizer build the interpreter runs with the sanitizer runtimes preloaded; children must
 # inherit that, or they cannot load the module at all.
 SANITIZER_VARIABLES = ("LD_PRELOAD", "ASAN_OPTIONS", "UBSAN_OPTIONS")
@@ -128,7 +143,8 @@ INSIDE_PRELUDE = """
 import ctypes, sys, threading
 sys.setswitchinterval(1000)
 entered = threading.Event()
-LIBC = ctypes.PyDLL(None)  # calls through it keep the interpreter lock
+# Calls through LIBC keep the interpreter lock (CPython's ctypes only).
+LIBC = ctypes.PyDLL(None) if hasattr(ctypes, "PyDLL") else None
 """
 
 

@@ -8,14 +8,19 @@ import sysconfig
 
 import pytest
 
+from support import cpython_only
+
 SOURCE = pathlib.Path(__file__).resolve().parents[1] / "src"
 INCLUDE = pathlib.Path(sysconfig.get_paths()["include"])
 COMPILER = shutil.which("c++")
 
-pytestmark = pytest.mark.skipif(
-    COMPILER is None or not (INCLUDE / "Python.h").exists() or not (SOURCE / "python").is_dir(),
-    reason="needs a C++ compiler, the interpreter's headers and the sources",
-)
+pytestmark = [
+    cpython_only("the binding through the C API is CPython's"),
+    pytest.mark.skipif(
+        COMPILER is None or not (INCLUDE / "Python.h").exists() or not (SOURCE / "python").is_dir(),
+        reason="needs a C++ compiler, the interpreter's headers and the sources",
+    ),
+]
 
 
 def compile_call(call):

@@ -5,8 +5,8 @@ import pytest
 
 import vedra
 from support import (
-    DotSeparated, Other, Outer, SemVer, Sequence, Text, Version, case_id, index_error_message,
-    internal_fault, semver,
+    DotSeparated, Other, Outer, SemVer, Sequence, Text, Version, case_id, cpython_only,
+    index_error_message, internal_fault, semver,
 )
 
 
@@ -345,6 +345,7 @@ NON_STR_KEYS = [
 ]
 
 
+@cpython_only("only a call through the C API passes such keys")
 def test_a_keyword_that_is_not_a_str_is_refused(run_child):
     # Such a key once crashed the process while its message was made: so in a child process.
     code = """

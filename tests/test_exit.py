@@ -9,7 +9,7 @@ import textwrap
 
 import pytest
 
-from support import INSIDE_PRELUDE, run_python
+from support import CPYTHON, INSIDE_PRELUDE, run_python
 
 # A daemon thread makes one call into the module; the module calls back into Python code, which
 # announces itself and waits, without the interpreter lock, on a pipe: until `holder.release` is
@@ -206,6 +206,12 @@ def _ends_cleanly(code):
 @pytest.mark.parametrize("ending", ENDINGS)
 @pytest.mark.parametrize("kind", CALLS)
 def test_exit_while_a_thread_waits_inside(kind, ending):
+    if ending == "finalizer" and not CPYTHON:
+        pytest.skip("needs a C call that keeps the interpreter lock (CPython's ctypes.PyDLL)")
+    if kind.startswith("collection") and not CPYTHON:
+        pytest.skip("drives the collector through CPython's thresholds and callbacks")
+    if kind == "error-finalizer-setter" and not CPYTHON:
+        pytest.skip("needs a finalizer run as its last reference goes (CPython's reference counts)")
     call, argument = CALLS[kind]
     code = (
         CALLER

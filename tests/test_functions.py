@@ -7,7 +7,7 @@ import textwrap
 import pytest
 
 import vedra
-from support import INSIDE_PRELUDE, Outer, run_python
+from support import CPYTHON, INSIDE_PRELUDE, Outer, run_python
 
 V = vedra.package.version
 Version = V.Version
@@ -369,6 +369,8 @@ WRITER_STATES = {
 
 @pytest.mark.parametrize("writer_state", WRITER_STATES)
 def test_fork_while_another_thread_prints(run_child, writer_state):
+    if "holding_lock" in WRITER_STATES[writer_state] and not CPYTHON:
+        pytest.skip("needs a C call that keeps the interpreter lock (CPython's ctypes.PyDLL)")
     rounds = 5
     child = run_child(
         f"""
@@ -412,7 +414,9 @@ def test_exiting_thread_still_prints():
         timeout=30,
     )
     assert (result.returncode, result.stderr) == (0, b"")
-    assert result.stdout == b"Got version: 1.0.0\nGot version: 2.0.0\n"
+    # PyPy runs no finalizer at exit.
+    finalized = b"Got version: 2.0.0\n" if CPYTHON else b""
+    assert result.stdout == b"Got version: 1.0.0\n" + finalized
 
 
 

@@ -7,7 +7,7 @@ import sys
 
 import pytest
 
-from support import LIST_PROPERTIES, MAKE, DotSeparated, SemVer
+from support import LIST_PROPERTIES, MAKE, DotSeparated, SemVer, cpython_only
 
 
 def use(target, name, value):
@@ -80,6 +80,7 @@ class Finalizer:
         setattr(self.target, self.name, self.value)
 
 
+@cpython_only("the collector's thresholds are CPython's")
 @pytest.mark.parametrize(
     "cls, name", LIST_PROPERTIES, ids=[f"{c.__name__}.{n}" for c, n in LIST_PROPERTIES]
 )

@@ -15,7 +15,7 @@ import sys
 
 import pytest
 
-from support import SANITIZED, DotSeparated, Other, SemVer, Version
+from support import SANITIZED, DotSeparated, Other, SemVer, Version, cpython_only
 
 
 # --- no leaks on any path ------------------------------------------------------------------------
@@ -65,6 +65,7 @@ def test_repeated_calls_do_not_grow_memory(call):
     assert resident_bytes() - before < 4 * 1024 * 1024
 
 
+@cpython_only("reference counts are CPython's")
 @pytest.mark.parametrize("call", [c for _, c in REPEATED_CALLS], ids=[n for n, _ in REPEATED_CALLS])
 def test_dropped_and_refused_instances_give_back_their_class(call):
     # Each instance holds a reference to its class; the memory of a dropped one is kept for reuse,
@@ -118,6 +119,7 @@ out.append([extra, len(text.encode()), sys.getsizeof(message)])
 @pytest.mark.skipif(
     SANITIZED, reason="a sanitizer's own bookkeeping dominates the peak resident size"
 )
+@cpython_only("sys.getsizeof and the size of a str are CPython's")
 @pytest.mark.parametrize("colour", [False, True], ids=["plain", "coloured"])
 @pytest.mark.parametrize("cls, text", [t[1:] for t in TEXTS], ids=[t[0] for t in TEXTS])
 def test_peak_memory_stays_within_four_times_the_text_beside_the_message(run_child, cls, text, colour):

@@ -14,7 +14,15 @@ import weakref
 import pytest
 
 import vedra
-from support import SANITIZER_VARIABLES, DotSeparated, Other, SemVer, Version, run_python
+from support import (
+    SANITIZER_VARIABLES,
+    DotSeparated,
+    Other,
+    SemVer,
+    Version,
+    cpython_only,
+    run_python,
+)
 
 version = vedra.package.version
 
@@ -184,6 +192,7 @@ def test_no_arbitrary_attributes(name):
     assert not hasattr(instance, "__dict__")
 
 
+@cpython_only("PyPy makes a weak reference to any object")
 @pytest.mark.parametrize("name", CLASS_NAMES)
 def test_no_weak_references(name):
     with pytest.raises(TypeError):
@@ -233,6 +242,7 @@ def test_instances_take_their_class():
         assert type(instance) is getattr(version, name)
 
 
+@cpython_only("PyPy has no sys.getsizeof")
 def test_small_semver_is_compact():
     assert sys.getsizeof(SemVer(major=1, minor=2, patch=3)) <= 64
     assert sys.getsizeof(SemVer("4294967295.4294967295.4294967295")) <= 64

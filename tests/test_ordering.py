@@ -4,7 +4,17 @@ import random
 
 import pytest
 
-from support import DotSeparated, OPERATORS, Other, SemVer, Version, check_order, holds, semver
+from support import (
+    CLASS_PREFIX,
+    DotSeparated,
+    OPERATORS,
+    Other,
+    SemVer,
+    Version,
+    check_order,
+    holds,
+    semver,
+)
 
 
 
@@ -269,18 +279,18 @@ def test_semver_and_version_holding_it_are_never_equal():
     assert (s == v) is False
     assert (v == s) is False
     assert (s != v) is True
-    with pytest.raises(TypeError, match="^'<' not supported between instances of 'builtins.SemVer' and 'builtins.Version'$"):
+    with pytest.raises(TypeError, match=f"^'<' not supported between instances of '{CLASS_PREFIX}SemVer' and '{CLASS_PREFIX}Version'$"):
         s < v
-    with pytest.raises(TypeError, match="^'<=' not supported between instances of 'builtins.Version' and 'builtins.SemVer'$"):
+    with pytest.raises(TypeError, match=f"^'<=' not supported between instances of '{CLASS_PREFIX}Version' and '{CLASS_PREFIX}SemVer'$"):
         v <= s
 
 
 def test_text_is_never_parsed_for_a_comparison():
     assert (Other(value="abc") == "abc") is False
     assert (SemVer("1.2.3") == "1.2.3") is False
-    with pytest.raises(TypeError, match="^'<' not supported between instances of 'builtins.SemVer' and 'str'$"):
+    with pytest.raises(TypeError, match=f"^'<' not supported between instances of '{CLASS_PREFIX}SemVer' and 'str'$"):
         SemVer("1.2.3") < "2.0.0"
-    with pytest.raises(TypeError, match="^'>' not supported between instances of 'int' and 'builtins.Other'$"):
+    with pytest.raises(TypeError, match=f"^'>' not supported between instances of 'int' and '{CLASS_PREFIX}Other'$"):
         1 > Other(value="a")
 
 

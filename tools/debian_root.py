@@ -61,10 +61,12 @@ class Root:
 ROOTS = {
     root.name: root
     for root in [
-        # CPython 3.14 and 3.15 with their debug builds, and a compiler for building from the checkout.
+        # CPython 3.14 and 3.15 with their debug builds, PyPy 3.11, and a compiler for building from
+        # the checkout.
         Root("unstable-amd64", "unstable", "amd64", (
             "python3.14-dev", "python3.14-venv", "python3.14-dbg",
             "python3.15-dev", "python3.15-venv", "python3.15-dbg",
+            "pypy3", "pypy3-venv",
             "g++", "cmake", "ninja-build", "ca-certificates",
         )),
         # The aarch64 wheels' test beds, on Debian's own interpreters: 3.11 from Debian 12, and 3.13,
