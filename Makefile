@@ -9,7 +9,7 @@ SHELL := /bin/bash
 PYTHON ?= python
 FUZZ_SECONDS ?= 30
 OUT ?= dist
-WHEELS ?= $(foreach tag,cp311 cp312 cp313 cp314 cp315,$(tag)-x86_64 $(tag)-aarch64)
+WHEELS ?= $(foreach tag,cp311 cp312 cp313 cp314 cp315 pp311,$(tag)-x86_64 $(tag)-aarch64)
 # The builds that recipes start (ninja) schedule their own work: they are not handed make's jobserver.
 unexport MAKEFLAGS
 # Each target's start and end go to build/times, for the table that closes a CI run.
@@ -77,11 +77,11 @@ pypy: root-unstable-amd64
 	$(END)
 
 # The release (tools/release.py): the sdist, then the manylinux_2_17 wheels of CPython 3.11 to 3.15
-# for x86_64 and aarch64, each tested where an interpreter for it runs; `bench` then runs the
-# benchmark's quick mode with each x86_64 wheel (it must run; no time is asserted).
+# and PyPy 3.11 for x86_64 and aarch64, each tested where an interpreter for it runs; `bench` then
+# runs the benchmark's quick mode with each CPython x86_64 wheel (it must run; no time is asserted).
 release: $(WHEELS:%=test-%)
 wheels: $(WHEELS:%=wheel-%)
-bench: $(patsubst %,bench-%,$(filter %-x86_64,$(WHEELS)))
+bench: $(patsubst %,bench-%,$(filter cp%-x86_64,$(WHEELS)))
 
 sdist:
 	$(START)
@@ -107,5 +107,6 @@ root-%:
 	$(PYTHON) tools/debian_root.py $*
 	$(END)
 wheel-cp314-x86_64 wheel-cp314-aarch64 wheel-cp315-x86_64 wheel-cp315-aarch64: root-unstable-amd64
+wheel-pp311-x86_64 wheel-pp311-aarch64: root-unstable-amd64
 test-cp311-aarch64: root-bookworm-arm64
 test-cp313-aarch64 test-cp314-aarch64 test-cp315-aarch64: root-unstable-arm64

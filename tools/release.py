@@ -13,17 +13,19 @@ below, each also a command of its own (WHEEL is a tag and an architecture, such 
 1. The sdist goes into the output folder (default dist/), built from the files git tracks, and is
    checked to hold what a packager needs and nothing that git does not track. The output folder is
    emptied of a previous release first; one that holds anything else is refused, never deleted.
-2. Each wheel, CPython 3.11 to 3.15 for x86_64 and aarch64, is built from the sdist (not from the
-   checkout) with Zig's toolchain: C++20 compiled by clang for glibc 2.17, optimised at link time,
-   libc++ linked statically, so the wheel needs neither a newer glibc nor the system's libstdc++.
-   auditwheel tags it manylinux_2_17
-   (manylinux2014) and `auditwheel show` confirms the tag.
+2. Each wheel, CPython 3.11 to 3.15 and PyPy 3.11 for x86_64 and aarch64, is built from the sdist
+   (not from the checkout) with Zig's toolchain: C++20 compiled by clang for glibc 2.17, optimised
+   at link time, libc++ linked statically, so the wheel needs neither a newer glibc nor the system's
+   libstdc++. auditwheel tags it manylinux_2_17 (manylinux2014) and `auditwheel show` confirms the
+   tag. PyPy's wheel holds the core for cffi and the module in Python (src/cffi), which use no ABI
+   of PyPy's own: it is tagged pp311-none, for any PyPy 3.11, and built by Debian's PyPy.
 3. Each wheel is tested where an interpreter for it runs: in a fresh venv, with the whole test suite
    taken from the sdist, from outside any source tree. The x86_64 wheels run on their own CPython,
-   3.11 to 3.13 from the host, 3.14 and 3.15 in a Debian unstable root; the aarch64 wheels under
-   qemu-user emulation on Debian's arm64 interpreters (TEST_BEDS): 3.11 from Debian 12, 3.13 to 3.15
-   from unstable. No arm64 Debian carries CPython 3.12: that wheel is built and tag-checked only. The
-   typing checkers do not depend on the interpreter: they run with the cp311 x86_64 wheel.
+   3.11 to 3.13 from the host, 3.14, 3.15 and PyPy in a Debian unstable root; the aarch64 wheels
+   under qemu-user emulation on Debian's arm64 interpreters (TEST_BEDS): 3.11 from Debian 12, 3.13
+   to 3.15 from unstable. No arm64 Debian carries CPython 3.12, and PyPy is too slow under
+   emulation: those wheels are built and tag-checked only. The typing checkers do not depend on
+   the interpreter: they run with the cp311 x86_64 wheel.
 
 Interpreters 3.11 to 3.13 are taken from the host (tools/machine.py); a version the host lacks is taken
 from the unstable root. The aarch64 wheels are compiled against the same headers as the x86_64 ones: on
@@ -55,14 +57,20 @@ import machine  # noqa: E402
 
 ROOT = machine.CHECKOUT
 WORK = ROOT / "build" / "release"
-TAGS = ["cp311", "cp312", "cp313", "cp314", "cp315"]
+TAGS = ["cp311", "cp312", "cp313", "cp314", "cp315", "pp311"]
 ARCHS = ["x86_64", "aarch64"]
 GLIBC = "2.17"
 # What the test venvs install beside each wheel; the typing checkers come with the cp311 x86_64 one.
+# On PyPy hypothesis is the last release that installs there without building a native part.
 PLAIN_TEST_DEPENDENCIES = ["pytest>=7", "hypothesis>=6", "rich==15.0.0"]
+PYPY_TEST_DEPENDENCIES = ["pytest>=7", "hypothesis==6.155.2", "rich==15.0.0"]
+# Debian's PyPy 3.11, in the unstable roots.
+PYPY = "/usr/bin/pypy3"
 TYPING_WHEEL = "cp311-x86_64"
 # Where the aarch64 wheels run: a Debian arm64 root and its interpreter. No arm64 Debian carries
-# CPython 3.12. The Makefile makes each root before the tests that need it.
+# CPython 3.12. PyPy runs under emulation too slowly to test its wheel in CI (more than 20 minutes
+# for less than half of the suite, the exit tests timing out). The Makefile makes each root before
+# the tests that need it.
 TEST_BEDS = {
     "cp311-aarch64": ("bookworm-arm64", "/usr/bin/python3.11"),
     "cp313-aarch64": ("unstable-arm64", "/usr/bin/python3.13"),
@@ -105,12 +113,13 @@ def parse_wheel(name: str) -> tuple[str, str]:
 def builder(tag: str, out: Path) -> Interpreter:
     """The interpreter that builds the wheels of a tag: the host's, else the unstable root's."""
     minor = int(tag[3:])
-    path = machine.cpythons().get(minor)
+    path = machine.cpythons().get(minor) if tag.startswith("cp") else None
     if path:
         return Interpreter(path, None)
     root = debian_root.ROOTS["unstable-amd64"]
     debian_root.ensure(root)
-    return Interpreter(f"/usr/bin/python3.{minor}", root, (zig_folder(), out))
+    return Interpreter(PYPY if tag.startswith("pp") else f"/usr/bin/python3.{minor}", root,
+                       (zig_folder(), out))
 
 
 def git_tracked() -> list[str]:
@@ -189,7 +198,7 @@ def zig_toolchain(tag: str, arch: str) -> Path:
     version = f"python3.{tag[3:]}"
     link = multiarch / f"{arch}-linux-gnu" / version
     link.parent.mkdir(parents=True, exist_ok=True)
-    if not link.is_symlink():
+    if tag.startswith("cp") and not link.is_symlink():
         link.symlink_to(f"/usr/include/x86_64-linux-gnu/{version}")
     toolchain = folder / "toolchain.cmake"
     toolchain.write_text(
@@ -208,7 +217,7 @@ def zig_toolchain(tag: str, arch: str) -> Path:
 
 
 def the_wheel(out: Path, tag: str, arch: str) -> Path:
-    (wheel,) = out.glob(f"vedra-*-{tag}-{tag}-*{arch}.whl")
+    (wheel,) = out.glob(f"vedra-*-{tag}-{tag if tag.startswith('cp') else 'none'}-*{arch}.whl")
     return wheel
 
 
@@ -221,21 +230,30 @@ def build_wheel(tag: str, arch: str, out: Path) -> None:
     venv = WORK / f"build-venv-{label}"
     shutil.rmtree(raw, ignore_errors=True)
     python.run([python.path, "-m", "venv", "--clear", venv])
+    pypy = tag.startswith("pp")
     env = {
         # Link-time optimisation: with Clang, it is what makes the wheel as fast as a GCC build.
-        "CMAKE_ARGS": f"-DCMAKE_TOOLCHAIN_FILE={zig_toolchain(tag, arch)} -DVEDRA_WERROR=ON -DVEDRA_LTO=ON",
+        # PyPy's wheel holds the core for cffi and the module in Python (src/cffi).
+        "CMAKE_ARGS": f"-DCMAKE_TOOLCHAIN_FILE={zig_toolchain(tag, arch)} -DVEDRA_WERROR=ON -DVEDRA_LTO=ON"
+                      f" -DVEDRA_CFFI={'ON' if pypy else 'OFF'}",
         "ZIG_GLOBAL_CACHE_DIR": str(debian_root.ZIG_CACHE),
         # The wheel's platform and the extension's suffix are the target's, not the builder's.
         "_PYTHON_HOST_PLATFORM": f"linux-{arch}",
-        "SETUPTOOLS_EXT_SUFFIX": f".cpython-3{tag[3:]}-{arch}-linux-gnu.so",
     }
+    if not pypy:
+        env["SETUPTOOLS_EXT_SUFFIX"] = f".cpython-3{tag[3:]}-{arch}-linux-gnu.so"
     python.run([venv / "bin" / "python", "-m", "pip", "--disable-pip-version-check", "-q", "wheel",
                 "--no-deps", "--wheel-dir", raw, sdist], env=env)
     (wheel,) = raw.glob("vedra-*.whl")
-    extension = f"vedra{env['SETUPTOOLS_EXT_SUFFIX']}"
+    if pypy:
+        # The module uses no ABI of PyPy's own, only cffi: any PyPy 3.11 takes it.
+        run([sys.executable, "-m", "wheel", "tags", "--abi-tag", "none", "--remove", wheel])
+        (wheel,) = raw.glob("vedra-*.whl")
+    module = ["vedra.py", "vedra.libs/libvedra_cffi.so", "vedra.libs/vedra_cffi.h"] if pypy else \
+        [f"vedra{env['SETUPTOOLS_EXT_SUFFIX']}"]
     with zipfile.ZipFile(wheel) as archive:
-        if extension not in archive.namelist():
-            sys.exit(f"{wheel.name}: holds no {extension}: {archive.namelist()}")
+        if not set(module) <= set(archive.namelist()):
+            sys.exit(f"{wheel.name}: holds not all of {module}: {archive.namelist()}")
     plat = f"manylinux_{GLIBC.replace('.', '_')}_{arch}"
     # auditwheel knows the host's policies by name; for another architecture it picks the oldest
     # policy that the wheel satisfies, which the check below holds to glibc 2.17 or older.
@@ -281,7 +299,8 @@ def test_wheel(tag: str, arch: str, out: Path) -> None:
         python.run([*pip, "install", f"{wheel}[test]"])
     elif python.root is None or python.root.arch == debian_root.host_arch():
         python.run([python.path, "-m", "venv", "--clear", venv])
-        python.run([*pip, "install", wheel, *PLAIN_TEST_DEPENDENCIES])
+        python.run([*pip, "install", wheel,
+                    *(PYPY_TEST_DEPENDENCIES if tag.startswith("pp") else PLAIN_TEST_DEPENDENCIES)])
     else:
         install_emulated(python, venv, tag, arch, wheel)
     # From outside the source tree, so that only the installed module can be imported.
@@ -303,10 +322,13 @@ def install_emulated(python: Interpreter, venv: Path, tag: str, arch: str, wheel
     for the target's version and platform, and only the wheel is installed by pip on the target
     (run from the wheel of pip that Debian ships), which checks that it accepts the wheel's tags."""
     version = f"3.{tag[3:]}"
+    pypy = tag.startswith("pp")
     python.run([python.path, "-m", "venv", "--without-pip", "--clear", venv])
     run([sys.executable, "-m", "pip", "install", "-q", "--disable-pip-version-check", "--no-compile",
-         "--target", venv / "lib" / f"python{version}" / "site-packages", "--python-version", version,
-         "--platform", f"manylinux2014_{arch}", "--only-binary=:all:", *PLAIN_TEST_DEPENDENCIES])
+         "--target", venv / "lib" / f"{'pypy' if pypy else 'python'}{version}" / "site-packages",
+         "--python-version", version, "--implementation", "pp" if pypy else "cp",
+         "--platform", f"manylinux2014_{arch}", "--only-binary=:all:",
+         *(PYPY_TEST_DEPENDENCIES if pypy else PLAIN_TEST_DEPENDENCIES)])
     (pip_wheel,) = (python.root.path / "usr/share/python-wheels").glob("pip-*.whl")
     python.run([venv / "bin" / "python", f"/{pip_wheel.relative_to(python.root.path)}/pip", "install",
                 "-q", "--disable-pip-version-check", "--no-deps", "--no-compile", wheel])
@@ -339,7 +361,7 @@ def main() -> None:
                         help="one step alone (default: the whole release)")
     parser.add_argument("wheel", nargs="?", help="the wheel of the step, as TAG-ARCH (cp313-aarch64)")
     parser.add_argument("--out", default=str(ROOT / "dist"), help="where the artefacts go")
-    parser.add_argument("--tag", action="append", choices=TAGS, help="only these CPythons")
+    parser.add_argument("--tag", action="append", choices=TAGS, help="only these interpreters")
     parser.add_argument("--arch", action="append", choices=ARCHS, help="only these architectures")
     parser.add_argument("--no-test", action="store_true", help="build and check the wheels only")
     parser.add_argument("--bench", action="store_true",

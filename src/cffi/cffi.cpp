@@ -241,7 +241,7 @@ struct NamedText {
     const char* name;
     const char* text;
 };
-constexpr NamedText texts[] = {
+constexpr NamedText fixed_texts[] = {
     TEXT(keywords_with_positional),
     TEXT(requires_arguments),
     TEXT(unexpected_keyword),
@@ -344,7 +344,7 @@ int vedra_take_fault(char** message, size_t* message_size) {
 }
 
 const char* vedra_text(const char* name) {
-    for (const NamedText& entry : texts) {
+    for (const NamedText& entry : fixed_texts) {
         if (std::strcmp(entry.name, name) == 0) return entry.text;
     }
     return nullptr;
