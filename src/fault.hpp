@@ -34,6 +34,9 @@ public:
 
     // The one-line notice written to standard error: the fault's text and where it arose.
     [[nodiscard]] std::string notice() const;
+    // Writes the notice to standard error, ignoring a failed write: there is nowhere to report
+    // it. Throws std::bad_alloc when the notice cannot be made.
+    void write_notice() const;
 
 private:
     std::string message_;

@@ -1,7 +1,6 @@
 // The core's C interface (vedra_cffi.h), for the interpreters that call it through cffi.
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -13,8 +12,6 @@
 #include <string_view>
 #include <variant>
 #include <vector>
-
-#include <unistd.h>
 
 #if defined(__GLIBCXX__)
 #include <cxxabi.h>
@@ -46,21 +43,9 @@ using version::Version;
 // The message of the last fault reported on this thread, for `vedra_take_fault`.
 thread_local std::string last_fault;
 
-// Writes the whole of `text` to standard error, ignoring a failure: there is nowhere to report it.
-void write_to_stderr(std::string_view text) noexcept {
-    while (!text.empty()) {
-        const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-        if (written >= 0) {
-            text.remove_prefix(static_cast<std::size_t>(written));
-        } else if (errno != EINTR) {
-            return;
-        }
-    }
-}
-
 int report_fault(const InternalFault& fault) noexcept {
     try {
-        write_to_stderr(fault.notice());
+        fault.write_notice();
         last_fault = fault.message();
     } catch (...) {
         return VEDRA_NO_MEMORY;

@@ -443,10 +443,17 @@ def _list_or_none(texts):
     return None if texts is None else list(texts)
 
 
-def _semver_new(cls, *args, **kwargs):
-    if not kwargs and len(args) == 1 and type(args[0]) is str:
-        return _from_text(SemVer, _SEMVER, args[0])
-    return _construct(SemVer, _SEMVER, args, kwargs, _semver_from_keywords)
+def _constructor(kind, from_keywords):
+    """The `__new__` of the class of `kind` (not Version); the classes are final, so `cls` is the
+    class itself."""
+
+    def new(cls, *args, **kwargs):
+        # The usual call, Class(text), straight to the grammar.
+        if not kwargs and len(args) == 1 and type(args[0]) is str:
+            return _from_text(cls, kind, args[0])
+        return _construct(cls, kind, args, kwargs, from_keywords)
+
+    return new
 
 
 def _semver_from_keywords(keywords):
@@ -517,7 +524,7 @@ def _build_classes():
         return a[3] == 0 and a[4] < b[4]
 
     SemVer = _make_class("SemVer", "semver_doc", ("__key__", "__meta__"), dict(
-        __new__=_semver_new,
+        __new__=_constructor(_SEMVER, _semver_from_keywords),
         __lt__=semver_lt,
         major=number_property("major", 0, "major_doc"),
         minor=number_property("minor", 1, "minor_doc"),
@@ -530,47 +537,31 @@ def _build_classes():
         _keywords=("major", "minor", "patch", "rc", "meta"),
     ))
 
-    def dot_separated_new(cls, *args, **kwargs):
-        if not kwargs and len(args) == 1 and type(args[0]) is str:
-            return _from_text(DotSeparated, _DOT_SEPARATED, args[0])
-        return _construct(DotSeparated, _DOT_SEPARATED, args, kwargs,
-                          dot_separated_from_keywords)
+    def single_field_keywords(name, convert, make):
+        # The keyword form of a class with one field, whose keyword must be given.
+        def from_keywords(keywords):
+            value = _keyword(keywords, name)
+            if value is _absent:
+                raise ValueError(_text("invalid_input") % name)
+            return make(convert(value))
 
-    def dot_separated_from_keywords(keywords):
-        parts = _keyword(keywords, "parts")
-        if parts is _absent:
-            raise ValueError(_text("invalid_input") % "parts")
-        return _dot_separated(_texts(parts))
+        return from_keywords
 
-    def write_parts(self, parts):
-        self.__key__ = parts
+    def write_key(self, value):
+        self.__key__ = value
 
     DotSeparated = _make_class("DotSeparated", "dot_separated_doc", ("__key__",), dict(
-        __new__=dot_separated_new,
-        parts=_property("parts", lambda self: list(self.__key__), write_parts, _texts,
-                        "parts_doc"),
+        __new__=_constructor(_DOT_SEPARATED,
+                             single_field_keywords("parts", _texts, _dot_separated)),
+        parts=_property("parts", lambda self: list(self.__key__), write_key, _texts, "parts_doc"),
         _fields=lambda self: ([_DOT_SEPARATED, 0, 0, 0, len(self.__key__), -1], self.__key__),
         _copy=lambda self: _dot_separated(self.__key__),
         _keywords=("parts",),
     ))
 
-    def other_new(cls, *args, **kwargs):
-        if not kwargs and len(args) == 1 and type(args[0]) is str:
-            return _from_text(Other, _OTHER, args[0])
-        return _construct(Other, _OTHER, args, kwargs, other_from_keywords)
-
-    def other_from_keywords(keywords):
-        value = _keyword(keywords, "value")
-        if value is _absent:
-            raise ValueError(_text("invalid_input") % "value")
-        return _other(_string(value))
-
-    def write_value(self, value):
-        self.__key__ = value
-
     Other = _make_class("Other", "other_doc", ("__key__",), dict(
-        __new__=other_new,
-        value=_property("value", lambda self: self.__key__, write_value, _string, "value_doc"),
+        __new__=_constructor(_OTHER, single_field_keywords("value", _string, _other)),
+        value=_property("value", lambda self: self.__key__, write_key, _string, "value_doc"),
         _fields=lambda self: ([_OTHER, 0, 0, 0, 1, -1], (self.__key__,)),
         _copy=lambda self: _other(self.__key__),
         _keywords=("value",),

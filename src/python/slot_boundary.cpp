@@ -1,8 +1,5 @@
 #include "python/slot_boundary.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <exception>
 #include <new>
 #include <string>
@@ -18,22 +15,10 @@ namespace {
 // The `InternalFault` class, made by the module's initialisation; it lives until the process ends.
 constinit PyObject* fault_class = nullptr;
 
-// Writes the whole of `text` to standard error, ignoring a failure: there is nowhere to report it.
-void write_to_stderr(std::string_view text) noexcept {
-    while (!text.empty()) {
-        const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
-        if (written >= 0) {
-            text.remove_prefix(static_cast<std::size_t>(written));
-        } else if (errno != EINTR) {
-            return;
-        }
-    }
-}
-
 // Writes the fault's notice and raises `InternalFault` with its message.
 void raise_fault(const vedra::InternalFault& fault) noexcept {
     try {
-        write_to_stderr(fault.notice());
+        fault.write_notice();
     } catch (...) {
         // Building the notice failed (out of memory); the exception below still carries the text.
     }
