@@ -381,15 +381,19 @@ def _from_text(cls, kind, text):
         value.__meta__ = meta
     else:
         count = out[4]
+        start, end = out[6], out[7]
         _parsed.append(out)
-        value = _dot_separated(_texts_in(text, data, count, 0, len(data))) \
+        value = _dot_separated(_texts_in(text, data, count, start, end)) \
             if held == _DOT_SEPARATED else _other(text)
-    if cls is Version:
-        version = _object_new(Version)
-        version.__held__ = value
-        version.__key__ = (held, value.__key__)
-        return version
-    return value
+    return _version(held, value) if cls is Version else value
+
+
+def _version(kind, held):
+    """A Version holding `held`, a value of `kind` that nothing else holds."""
+    version = _object_new(Version)
+    version.__held__ = held
+    version.__key__ = (kind, held.__key__)
+    return version
 
 
 def _texts_in(text, data, count, start, end):
@@ -581,13 +585,7 @@ def _build_classes():
             held = argument._copy()
         else:
             raise TypeError(_text("cannot_construct") % ("Version", type(argument).__name__))
-        return version_of(held)
-
-    def version_of(held):
-        version = _object_new(Version)
-        version.__held__ = held
-        version.__key__ = (_KINDS[type(held)], held.__key__)
-        return version
+        return _version(_KINDS[type(held)], held)
 
     Version = _make_class("Version", "version_doc", ("__held__", "__key__"), dict(
         __new__=version_new,
