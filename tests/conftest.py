@@ -17,6 +17,7 @@ os.environ.pop("VEDRA_LIB_BACKTRACE", None)
 os.environ.pop("VEDRA_BACKTRACE", None)
 
 import functools  # noqa: E402
+import sys  # noqa: E402
 
 import pytest  # noqa: E402
 
@@ -28,3 +29,11 @@ def run_child(tmp_path):
     """run_child(code, env=None, *, prelude="", stdout_tty=False, stderr_tty=False) runs `code`
     in a fresh interpreter whose environment holds only `env`; see `support.run_child`."""
     return functools.partial(support.run_child, tmp_path / "out.json")
+
+# PyPy generates examples slowly until its JIT has warmed up, and more so on a loaded machine:
+# there the generation's time is no sign of a fault.
+if sys.implementation.name == "pypy":
+    from hypothesis import HealthCheck, settings
+
+    settings.register_profile("pypy", suppress_health_check=[HealthCheck.too_slow], deadline=None)
+    settings.load_profile("pypy")
