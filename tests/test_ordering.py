@@ -113,6 +113,36 @@ def test_semver_sorting():
     assert str(max(shuffled)) == "4294967295.0.0"
 
 
+def test_semver_sorting_mixes_small_and_large_numbers_set_by_every_route():
+    # Numbers on both sides of every power of two that a compact order might pack them under, with
+    # and without a pre-release, made from text, from keywords, and changed by the setters.
+    numbers = sorted({0, 1, 4294967295} | {2**bits + step for bits in (16, 18, 20, 26, 31) for step in (-1, 0)})
+    rng = random.Random(11)
+    values = []
+    for _ in range(400):
+        major, minor, patch = (rng.choice(numbers) for _ in range(3))
+        rc = rng.choice([None, [], ["1"], ["alpha"], ["alpha", "1"]])
+        route = rng.randrange(3)
+        if route == 0:
+            text = f"{major}.{minor}.{patch}" + ("" if rc is None else "-" + ".".join(rc))
+            values.append(SemVer(text))
+        elif route == 1:
+            values.append(SemVer(major=major, minor=minor, patch=patch, rc=rc))
+        else:
+            value = SemVer(f"{rng.choice(numbers)}.0.0-x")
+            value.major, value.minor, value.patch, value.rc = major, minor, patch, rc
+            values.append(value)
+
+    def key(value):
+        rc = value.rc
+        return value.major, value.minor, value.patch, (1,) if rc is None else (0, *rc)
+
+    assert [key(value) for value in sorted(values)] == sorted(key(value) for value in values)
+    ordered = sorted(values, key=key)
+    for a, b in zip(ordered, ordered[1:]):
+        check_order(a, b, (key(a) > key(b)) - (key(a) < key(b)))
+
+
 DOT_SEPARATED_ORDER = [
     (["1", "2"], ["1", "2"], 0),
     (["1", "2"], ["1", "2", "0"], -1),

@@ -377,7 +377,7 @@ def _from_text(cls, kind, text):
         meta = None if out[5] < 0 else _texts_in(text, data, out[5], out[8], out[9])
         _parsed.append(out)
         value = _object_new(SemVer)
-        value.__key__ = _semver_key(major, minor, patch, rc)
+        _set_semver_key(value, major, minor, patch, rc)
         value.__meta__ = meta
     else:
         count = out[4]
@@ -405,15 +405,20 @@ def _texts_in(text, data, count, start, end):
     return tuple(data[start:end].decode().split("."))
 
 
-def _semver_key(major, minor, patch, rc):
-    """What a SemVer compares by: its numbers, then its pre-release list, an absent one last; its
-    build list takes no part."""
-    return (major, minor, patch, 1, None) if rc is None else (major, minor, patch, 0, rc)
+def _set_semver_key(value, major, minor, patch, rc):
+    """Sets what a SemVer compares by: its numbers, then its pre-release list, an absent one last (its
+    build list takes no part); and, where its numbers are small enough, the same order packed into one
+    int that fits a machine word, which most comparisons of a sort settle alone."""
+    value.__key__ = (major, minor, patch, 1, None) if rc is None else (major, minor, patch, 0, rc)
+    if major < 1 << 26 and minor < 1 << 18 and patch < 1 << 18:
+        value.__order__ = (((major << 18 | minor) << 18 | patch) << 1) | (rc is None)
+    else:
+        value.__order__ = -1
 
 
 def _semver(major, minor, patch, rc, meta):
     value = _object_new(SemVer)
-    value.__key__ = _semver_key(major, minor, patch, rc)
+    _set_semver_key(value, major, minor, patch, rc)
     value.__meta__ = meta
     return value
 
@@ -485,7 +490,7 @@ def _build_classes():
         def write(self, number):
             key = list(self.__key__)
             key[index] = number
-            self.__key__ = tuple(key)
+            _set_semver_key(self, key[0], key[1], key[2], key[4])
 
         return _property(name, read, write, _number, doc)
 
@@ -494,7 +499,7 @@ def _build_classes():
 
     def write_rc(self, rc):
         major, minor, patch = self.__key__[:3]
-        self.__key__ = _semver_key(major, minor, patch, rc)
+        _set_semver_key(self, major, minor, patch, rc)
 
     def write_meta(self, meta):
         self.__meta__ = meta
@@ -508,13 +513,18 @@ def _build_classes():
     def semver_copy(self):
         value = _object_new(SemVer)
         value.__key__ = self.__key__
+        value.__order__ = self.__order__
         value.__meta__ = self.__meta__
         return value
 
     def semver_lt(self, other):
-        # What sorting asks, field by field: most comparisons end at the first number.
+        # What sorting asks: most comparisons end at the packed numbers, the others field by field.
         if type(other) is not SemVer:
             return NotImplemented
+        x = self.__order__
+        y = other.__order__
+        if x != y and x >= 0 and y >= 0:
+            return x < y
         a = self.__key__
         b = other.__key__
         if a[0] != b[0]:
@@ -527,7 +537,7 @@ def _build_classes():
             return a[3] < b[3]
         return a[3] == 0 and a[4] < b[4]
 
-    SemVer = _make_class("SemVer", "semver_doc", ("__key__", "__meta__"), dict(
+    SemVer = _make_class("SemVer", "semver_doc", ("__key__", "__order__", "__meta__"), dict(
         __new__=_constructor(_SEMVER, _semver_from_keywords),
         __lt__=semver_lt,
         major=number_property("major", 0, "major_doc"),
