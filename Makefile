@@ -78,10 +78,10 @@ pypy: root-unstable-amd64
 
 # The release (tools/release.py): the sdist, then the manylinux_2_17 wheels of CPython 3.11 to 3.15
 # and PyPy 3.11 for x86_64 and aarch64, each tested where an interpreter for it runs; `bench` then
-# runs the benchmark's quick mode with each CPython x86_64 wheel (it must run; no time is asserted).
+# runs the benchmark's quick mode with each x86_64 wheel, PyPy's too (it must run; no time is asserted).
 release: $(WHEELS:%=test-%)
 wheels: $(WHEELS:%=wheel-%)
-bench: $(patsubst %,bench-%,$(filter cp%-x86_64,$(WHEELS)))
+bench: $(patsubst %,bench-%,$(filter cp%-x86_64 pp%-x86_64,$(WHEELS)))
 
 sdist:
 	$(START)

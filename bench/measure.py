@@ -9,6 +9,9 @@ Every timed figure comes from loops of the `timeit` kind: each loop is calibrate
 then the measured loop and its baseline run in turn, round after round (the order flips every round so that
 drift of the machine falls on both), and the best round of each gives the figure. The ratios of the rounds
 taken one by one show the noise. Progress goes to standard error.
+
+On PyPy the floor is bench/floor.py, a class in Python; every loop first runs long enough for the JIT to
+compile it; and nothing is weighed, since PyPy has neither tracemalloc nor sys.getsizeof.
 """
 
 import argparse
@@ -31,7 +34,6 @@ import sys
 import sysconfig
 import time
 import timeit
-import tracemalloc
 
 import vedra
 
@@ -41,13 +43,17 @@ DotSeparated = vedra.package.version.DotSeparated
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 BENCH = ROOT / "bench"
+PYPY = platform.python_implementation() == "PyPy"
 
 
 # --- the floor ----------------------------------------------------------------------------------------
 
 def floor_class():
     """The class of bench/floor.c: the least work any version constructor must do, compiled against the
-    running interpreter's own headers (once per interpreter and source; kept under build/bench/floor/)."""
+    running interpreter's own headers (once per interpreter and source; kept under build/bench/floor/).
+    On PyPy, the class of bench/floor.py."""
+    if PYPY:
+        return runpy.run_path(str(BENCH / "floor.py"))["Floor"]
     source = BENCH / "floor.c"
     include = sysconfig.get_paths()["include"]
     suffix = importlib.machinery.EXTENSION_SUFFIXES[0]
@@ -78,13 +84,14 @@ class Settings:
     objects: int  # objects kept to weigh one
     refused_bytes: int  # length of the long refused text (and four times it)
     refused_rounds: int
+    warm_up: float  # on PyPy, seconds each loop runs before it is calibrated, for the JIT
 
 
 FULL = Settings(rounds=40, loop_seconds=0.005, corpus_step=1, corpus_rounds=3, sort_size=100_000,
-                objects=100_000, refused_bytes=1_000_000, refused_rounds=7)
+                objects=100_000, refused_bytes=1_000_000, refused_rounds=7, warm_up=0.5)
 # Enough to run every line once: tiny loops, a slice of the lists, short refused texts.
 QUICK = Settings(rounds=2, loop_seconds=0.001, corpus_step=97, corpus_rounds=1, sort_size=5_000,
-                 objects=5_000, refused_bytes=20_000, refused_rounds=1)
+                 objects=5_000, refused_bytes=20_000, refused_rounds=1, warm_up=0.01)
 
 
 def progress(message):
@@ -99,7 +106,13 @@ class Loop:
     def __init__(self, stmt, namespace):
         # The thread's CPU time rather than the wall clock: on a shared machine the time spent waiting for a
         # core would otherwise count as the statement's own.
-        self.timer = timeit.Timer(stmt, timer=time.thread_time, globals=namespace)
+        if PYPY:
+            # The names become the timing function's locals: PyPy's JIT reads names from a dict passed as
+            # globals, unlike a module's, at each turn of the loop (some 13 ns, a quarter of a SemVer).
+            setup = "\n".join(f"{name} = _names[{name!r}]" for name in namespace)
+            self.timer = timeit.Timer(stmt, setup=setup, timer=time.thread_time, globals={"_names": namespace})
+        else:
+            self.timer = timeit.Timer(stmt, timer=time.thread_time, globals=namespace)
         self.number = 1
 
     def calibrate(self, seconds):
@@ -114,13 +127,24 @@ class Loop:
     def once(self):
         return self.timer.timeit(self.number) / self.number
 
+    def warm_up(self, seconds):
+        """Runs the statement, in ever longer loops, for about `seconds`: PyPy's JIT compiles a loop only
+        after it has run it many times."""
+        spent, number = 0.0, 1
+        while spent < seconds:
+            spent += self.timer.timeit(number)
+            number *= 2
 
-def interleaved(loops, rounds, seconds):
+
+def interleaved(loops, rounds, seconds, warm_up=0.0):
     """Seconds per execution of each loop, one list of `rounds` samples per loop.
 
-    Each loop is first calibrated to run at least `seconds`; None runs each statement once per round.
+    Each loop is first run for `warm_up` seconds (on PyPy), then calibrated to run at least `seconds`;
+    None runs each statement once per round.
     """
     for loop in loops:
+        if PYPY and warm_up:
+            loop.warm_up(warm_up)
         if seconds is not None:
             loop.calibrate(seconds)
     samples = [[] for _ in loops]
@@ -152,7 +176,7 @@ def ratio_figure(measured, baseline):
 
 def compare(measured_stmt, baseline_stmt, namespace, settings):
     measured, baseline = interleaved([Loop(measured_stmt, namespace), Loop(baseline_stmt, namespace)],
-                                     settings.rounds, settings.loop_seconds)
+                                     settings.rounds, settings.loop_seconds, settings.warm_up)
     return ratio_figure(measured, baseline)
 
 
@@ -187,8 +211,15 @@ def retained(fill, count):
     Two passes, since neither tool sees everything: tracemalloc traces the interpreter's allocators (the
     objects themselves), and the C heap's in-use count sees what native code allocates with `new` or
     `malloc` (the texts and lists a value owns). The first is the requested size; the second includes the
-    C allocator's own overhead per block. The list itself is made before either count starts.
+    C allocator's own overhead per block. The list itself is made before either count starts. On PyPy,
+    only how many were left unfilled.
     """
+    if PYPY:
+        kept = [None] * count
+        fill(kept)
+        return {"python": None, "native": None, "total": None, "unfilled": kept.count(None)}
+    import tracemalloc  # CPython's alone
+
     gc.collect()
     kept = [None] * count
     tracemalloc.start()
@@ -343,14 +374,15 @@ def parse_all(texts, contenders, rounds, extra):
     samples = interleaved([Loop(statement, namespace) for statement in statements + extra], rounds, None)
     base_memory = retained(lambda kept: fill_split(kept, texts), len(texts))
     rows = {"split": {"ns_per_text": min(samples[0]) / len(texts) * 1e9, "ratio": 1.0, "refused": 0,
-                      "bytes_per_text": base_memory["total"], "memory": base_memory, "bytes_ratio": 1.0,
+                      "bytes_per_text": base_memory["total"], "memory": base_memory, "bytes_ratio": None if PYPY else 1.0,
                       "texts": len(texts)}}
     for index, (name, (function, errors)) in enumerate(contenders.items(), start=1):
         memory = retained(lambda kept: fill_parsed(kept, texts, function, errors), len(texts))
         rows[name] = {**ratio_figure(samples[index], samples[0]),
                       "ns_per_text": min(samples[index]) / len(texts) * 1e9, "refused": memory["unfilled"],
                       "bytes_per_text": memory["total"], "memory": memory,
-                      "bytes_ratio": memory["total"] / base_memory["total"], "texts": len(texts)}
+                      "bytes_ratio": None if PYPY else memory["total"] / base_memory["total"],
+                      "texts": len(texts)}
     return rows, (ratio_figure(samples[-2], samples[-1]) if extra else None)
 
 
@@ -462,10 +494,12 @@ def main(argv=None):
         "peers": {name: version for name, (_, _, version) in found.items()},
         "short": short_calls(settings, found, floor),
         "refused_long": long_refusals(settings),
+        "bytes": None,
     }
-    progress("bytes per object")
-    result["bytes"] = {"semver": weigh(SemVer, "1.2.3", settings.objects),
-                       "semver_rc_meta": weigh(SemVer, "1.2.3-rc.1+build", settings.objects)}
+    if not PYPY:
+        progress("bytes per object")
+        result["bytes"] = {"semver": weigh(SemVer, "1.2.3", settings.objects),
+                           "semver_rc_meta": weigh(SemVer, "1.2.3-rc.1+build", settings.objects)}
     result["corpus"] = None if args.skip_corpus else corpus(settings, found, floor)
     json.dump(result, sys.stdout, indent=1)
     print()

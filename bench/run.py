@@ -4,20 +4,23 @@ The main table is measured on the CPythons that distributions ship, built with p
 link-time optimisation: Debian's own 3.11 (/usr/bin/python3.11) and Debian unstable's 3.14 and 3.15 (in
 the root that tools/debian_root.py makes). Each is measured twice, side by side in one run: with the
 release wheel (built by tools/release.py from this checkout) and with a build from source. A secondary
-table measures a source build on the other CPythons found on the machine (pyenv's, built without
-PGO/LTO). For each, the driver makes (or reuses) an environment under build/bench/, installs the peers
+table measures Debian unstable's PyPy 3.11 with its release wheel (the core called through cffi), after
+warm-up, against the pure-Python peers and tuples there. A third table measures a source build on the
+other CPythons found on the machine (pyenv's, built without PGO/LTO). For each, the driver makes (or reuses) an environment under build/bench/, installs the peers
 of bench/requirements.txt and vedra into it, runs bench/measure.py there and collects what it measured.
 Every figure is a ratio to a baseline timed in the same process, in turn with it: mostly the floor
 (bench/floor.c), the least work any version constructor must do.
 
-    python bench/run.py             # both tables; about 20 minutes
+    python bench/run.py             # every table; about 25 minutes
     python bench/run.py --quick     # checks that everything runs; reports no time worth reading
     python bench/run.py --markdown  # the tables in Markdown, with the date and the interpreters
     python bench/run.py --wheels dist       # release wheels already built, instead of building them
-    python bench/run.py --no-distributions  # the secondary table only (no root, no wheels)
-    python bench/run.py --distributions-only  # the main table only
+    python bench/run.py --no-distributions  # the other CPythons only (no root, no wheels, no PyPy)
+    python bench/run.py --distributions-only  # the distributions' CPythons and PyPy only
+    python bench/run.py --no-pypy   # leave PyPy out
+    python bench/run.py --pypy-only # PyPy's table only
     python bench/run.py --python /usr/bin/python3.12 --python ...   # these interpreters, source builds
-    python bench/run.py --here      # the running interpreter as it is, vedra already importable
+    python bench/run.py --here      # the running interpreter (CPython or PyPy) as it is, vedra importable
 
 The registry lists are read from $VEDRA_SHARED_DIR/corpus (default: the `shared` folder beside the
 checkout). Reports are measured without colour, whatever the terminal.
@@ -43,18 +46,20 @@ TOOLS = ROOT / "tools"
 
 QUERY = ("import json, platform, sys, sysconfig; print(json.dumps({'version': platform.python_version(), "
          "'implementation': platform.python_implementation(), 'executable': sys.executable, "
+         "'pypy': '.'.join(map(str, sys.pypy_version_info[:3])) if hasattr(sys, 'pypy_version_info') else None, "
          "'free_threaded': bool(sysconfig.get_config_var('Py_GIL_DISABLED'))}))")
 
 # The distributions' interpreters: where each runs (None: the host; else a root of tools/debian_root.py).
 DISTRIBUTION = [("Debian 12", None, "/usr/bin/python3.11"),
                 ("Debian unstable", "unstable-amd64", "/usr/bin/python3.14"),
                 ("Debian unstable", "unstable-amd64", "/usr/bin/python3.15")]
+PYPY = ("Debian unstable", "unstable-amd64", "/usr/bin/pypy3")
 
 
 @dataclasses.dataclass
 class Target:
     """One interpreter with one build of vedra: what the driver prepares and measures."""
-    group: str  # "distribution" or "other"
+    group: str  # "distribution", "pypy" or "other"
     distribution: str  # who built the interpreter
     root: str | None  # the Debian root it runs in; None for the host
     requested: str  # the interpreter, as seen from where it runs
@@ -64,12 +69,19 @@ class Target:
 
     @property
     def label(self):
-        return f"{self.facts['version']} {self.distribution}, {self.build}"
+        pypy = self.facts["pypy"]
+        name = f"PyPy {pypy} ({self.facts['version']})" if pypy else self.facts["version"]
+        return f"{name} {self.distribution}, {self.build}"
+
+    @property
+    def tag(self):
+        """The interpreter's wheel tag: cp311, ..., pp311."""
+        return ("pp" if self.facts["pypy"] else "cp") + self.facts["minor"].replace(".", "")
 
     @property
     def folder(self):
         where = "host" if self.root is None else self.root
-        return ENVIRONMENTS / f"{where}-cp{self.facts['minor'].replace('.', '')}-{self.build}"
+        return ENVIRONMENTS / f"{where}-{self.tag}-{self.build}"
 
     def run(self, command, **kwargs):
         """Runs a command where the interpreter is, in the checkout."""
@@ -98,9 +110,9 @@ def tool(name):
 
 # --- interpreters and their environments --------------------------------------------------------------
 
-def describe(target):
+def describe(target, pypy=False):
     """Fills in what the target's interpreter is; false when it does not run or is not a CPython 3.11 or
-    later."""
+    later (or, with `pypy`, a PyPy 3.11 or later)."""
     try:
         done = target.run([target.requested, "-c", QUERY], capture_output=True, text=True, timeout=120)
     except (OSError, subprocess.TimeoutExpired):
@@ -109,7 +121,7 @@ def describe(target):
         return False
     facts = json.loads(done.stdout)
     version = tuple(int(part) for part in facts["version"].split(".")[:2])
-    if facts["implementation"] != "CPython" or version < (3, 11) or facts["free_threaded"]:
+    if facts["implementation"] != ("PyPy" if pypy else "CPython") or version < (3, 11) or facts["free_threaded"]:
         return False
     target.facts = {**facts, "minor": f"{version[0]}.{version[1]}"}
     return True
@@ -127,6 +139,16 @@ def distribution_targets():
             raise SystemExit(f"bench: {python} ({root or 'host'}) does not run")
         targets += [wheel, dataclasses.replace(wheel, build="source")]
     return targets
+
+
+def pypy_target():
+    """Debian's PyPy with the release wheel: on PyPy the module is the core called through cffi, so only
+    the wheel that users install is measured."""
+    distribution, root, python = PYPY
+    target = Target("pypy", distribution, root, python, "wheel")
+    if not describe(target, pypy=True):
+        raise SystemExit(f"bench: {python} ({root}) does not run")
+    return target
 
 
 def other_targets(executables=None):
@@ -153,8 +175,7 @@ def run_quietly(target, command, what):
 
 def release_wheels(targets, given):
     """The release wheel of each wheel target's interpreter, from `given` or built from the checkout."""
-    tags = sorted({f"cp{target.facts['minor'].replace('.', '')}" for target in targets
-                   if target.build == "wheel"})
+    tags = sorted({target.tag for target in targets if target.build == "wheel"})
     folder = given or BUILT_WHEELS
     if given is None and tags:
         release = [sys.executable, str(TOOLS / "release.py")]
@@ -166,7 +187,8 @@ def release_wheels(targets, given):
                            stdout=subprocess.DEVNULL)
     wheels = {}
     for tag in tags:
-        found = sorted(folder.glob(f"vedra-*-{tag}-{tag}-*x86_64.whl"))
+        abi = "none" if tag.startswith("pp") else tag
+        found = sorted(folder.glob(f"vedra-*-{tag}-{abi}-*x86_64.whl"))
         if not found:
             raise SystemExit(f"bench: no {tag} x86_64 wheel in {folder}")
         wheels[tag] = found[-1].resolve()
@@ -178,14 +200,15 @@ def prepare(target, wheels):
     folder = target.folder
     python = folder / "bin" / "python"
     probe = Target(target.group, target.distribution, target.root, str(python), target.build)
-    if not python.exists() or not describe(probe) or probe.facts["version"] != target.facts["version"]:
+    if (not os.path.lexists(python) or not describe(probe, pypy=bool(target.facts["pypy"]))
+            or probe.facts["version"] != target.facts["version"]):
         log(f"making {folder.relative_to(ROOT)} for {target.label}")
         run_quietly(target, [target.requested, "-m", "venv", "--clear", str(folder)], "making the environment")
     pip = [str(python), "-m", "pip", "install", "--quiet", "--disable-pip-version-check"]
     log(f"installing the peers and vedra into {folder.relative_to(ROOT)}")
     run_quietly(target, pip + ["-r", str(BENCH / "requirements.txt")], "installing bench/requirements.txt")
     if target.build == "wheel":
-        wheel = wheels[f"cp{target.facts['minor'].replace('.', '')}"]
+        wheel = wheels[target.tag]
         target.folders = (wheel.parent,)
         run_quietly(target, pip + ["--force-reinstall", "--no-deps", str(wheel)], "installing the wheel")
     else:
@@ -328,6 +351,55 @@ CONTEXT = [
         lambda result: result["corpus"] and result["corpus"]["sort_all"]),
 ]
 
+def floor_over_tuples(result):
+    """The floor's objects sorted against the equivalent tuples: the quotient of two figures of one run."""
+    corpus = result["corpus"]
+    if not corpus:
+        return None
+    return {"ratio": corpus["semver_sort_tuples"]["ratio"] / corpus["semver_sort"]["ratio"]}
+
+
+# On PyPy the peers run at the JIT's speed and a C extension type pays for the emulation of CPython's C
+# API: the goals there are against the peers and against tuples; the floor (bench/floor.py) is context.
+PYPY_GOALS = [
+    Row("packaging Version('1.2.3') / SemVer('1.2.3')", ">= 5x", short("packaging_semver"),
+        met=lambda figure, _: figure["ratio"] >= 5),
+    Row("sorted() of 100k real SemVer / equivalent tuples", "<= 1.00x", semver_sort("semver_sort_tuples"),
+        show=sort_show, met=lambda figure, _: figure["ratio"] <= 1.0),
+    Row("refused 1 MB text, per byte (4 MB / 1 MB)", "linear", lambda result: result["refused_long"],
+        show=lambda figure: f"{figure['ns_per_byte']:.1f} ns ({figure['growth']:.2f})",
+        met=lambda figure, _: figure["growth"] <= LINEAR),
+]
+
+PYPY_CONTEXT = [
+    Row("SemVer('1.2.3'), ns per call", "", short("semver_over_floor"),
+        show=lambda figure: f"{figure['measured_ns']:.0f} ns"),
+    Row("Version('1.2.3'), ns per call", "", short("version_over_floor"),
+        show=lambda figure: f"{figure['measured_ns']:.0f} ns"),
+    Row("floor (bench/floor.py), ns per call", "", short("semver_over_floor"),
+        show=lambda figure: f"{figure['baseline_ns']:.0f} ns"),
+    Row("SemVer('1.2.3') / floor", "", short("semver_over_floor")),
+    Row("Version('1.2.3') / floor", "", short("version_over_floor")),
+    Row("packaging Version('1.2.3') / floor", "", short("peer_packaging_over_floor")),
+    Row("sorted() of 100k real SemVer / floor objects", "", semver_sort("semver_sort"), show=sort_show),
+    # What a class whose `__lt__` is Python code costs to sort, beside tuples that PyPy compares itself.
+    Row("sorted() of the floor's objects / equivalent tuples", "", floor_over_tuples),
+    Row("semver.Version.parse('1.2.3') / SemVer('1.2.3')", "", short("semver_semver")),
+    Row("semantic_version.Version('1.2.3') / SemVer('1.2.3')", "", short("semantic_version_semver")),
+    Row("SemVer('1.x.3') refusal / int('1.x') refusal", "", short("refusal")),
+    Row("SemVer('1.2.3-rc.1+build'), ns per call", "", short("semver_rc_meta_int"),
+        show=lambda figure: f"{figure['measured_ns']:.0f} ns"),
+    Row("SemVer(major=1, ..., rc=[...], meta=[...]), ns per call", "", short("keyword"),
+        show=lambda figure: f"{figure['measured_ns']:.0f} ns"),
+    Row("both registry lists through Version / split at dots", "", corpus_row("Version")),
+    Row("registry lists, each result dropped: Version / split at dots", "",
+        lambda result: result["corpus"] and result["corpus"]["dropped"]),
+    Row("sorted() of every parsed Version / tuple(text.split('.'))", "",
+        lambda result: result["corpus"] and result["corpus"]["sort_all"]),
+    Row("refused 1 MB text through Version, per byte", "", lambda result: result["refused_long"],
+        show=lambda figure: f"{figure['version_ns_per_byte']:.1f} ns"),
+]
+
 CORPUS_NAMES = {"split": "text.split('.') (baseline)", "Version": "vedra Version", "SemVer": "vedra SemVer",
                 "packaging": "packaging Version", "semver": "semver.Version.parse",
                 "semantic_version": "semantic_version.Version"}
@@ -338,8 +410,9 @@ def corpus_cell(name):
         return result["corpus"] and result["corpus"]["rows"].get(name)
 
     def show(figure):
-        return (f"{figure['ns_per_text']:.0f} ns {figure['ratio']:.2f}x, "
-                f"{figure['bytes_per_text']:.0f} B {figure['bytes_ratio']:.2f}x, "
+        memory = ("" if figure["bytes_per_text"] is None  # not weighed on PyPy
+                  else f"{figure['bytes_per_text']:.0f} B {figure['bytes_ratio']:.2f}x, ")
+        return (f"{figure['ns_per_text']:.0f} ns {figure['ratio']:.2f}x, {memory}"
                 f"{figure['refused'] / figure['texts']:.1%} refused")
     return Row(CORPUS_NAMES[name], "", pick, show=show)
 
@@ -433,20 +506,23 @@ def report(results, markdown, commit, date):
         lines.append(f"Measured {date} at {commit}; peers: {peers}."
                      + (" Quick mode: not figures to read." if first["quick"] else ""))
         lines.append("")
-    groups = [("distribution", "Distributions' CPython (built with PGO and LTO)"),
-              ("other", "Other CPythons on the machine (pyenv's: built without PGO or LTO), source builds")]
-    for group, title in groups:
+    groups = [("distribution", "Distributions' CPython (built with PGO and LTO)", GOALS, CONTEXT),
+              ("pypy", "PyPy (the release wheel, after warm-up; the floor is bench/floor.py; "
+                       "PyPy weighs no objects)", PYPY_GOALS, PYPY_CONTEXT),
+              ("other", "Other CPythons on the machine (pyenv's: built without PGO or LTO), source builds",
+               GOALS, CONTEXT)]
+    for group, title, goals, context in groups:
         members = [result for result in results if result.get("group", "other") == group]
         if not members:
             continue
         lines += [f"{'### ' if markdown else ''}{title}", ""]
-        lines.append(table("figure", GOALS, members, markdown, not markdown))
+        lines.append(table("figure", goals, members, markdown, not markdown))
         lines.append("")
         if group == "distribution":
             compared = wheel_against_source(members)
             if compared:
                 lines += [render(*compared, markdown), ""]
-        lines.append(table("context", CONTEXT, members, markdown, not markdown, with_goal=False))
+        lines.append(table("context", context, members, markdown, not markdown, with_goal=False))
         rows = [corpus_cell(name) for name in CORPUS_NAMES
                 if any(r["corpus"] and name in r["corpus"]["rows"] for r in members)]
         if rows:
@@ -457,7 +533,8 @@ def report(results, markdown, commit, date):
             lines += ["", peer_note(members)]
         lines.append("")
     lines.append("A ratio is the measured call's best round over its baseline's best round, timed in turn in "
-                 "the same process; the floor is bench/floor.c; ✓ marks a goal met.")
+                 "the same process; the floor is bench/floor.c (on PyPy, bench/floor.py); ✓ marks a goal "
+                 "met.")
     note = noise_note(results)
     if note:
         lines.append(note + ".")
@@ -488,7 +565,9 @@ def main(argv=None):
     parser.add_argument("--no-distributions", action="store_true",
                         help="leave out the distributions' interpreters (and so the wheels and the root)")
     parser.add_argument("--distributions-only", action="store_true",
-                        help="only the distributions' interpreters, no other CPython")
+                        help="only the distributions' interpreters (their CPythons and PyPy), no other CPython")
+    parser.add_argument("--no-pypy", action="store_true", help="leave out Debian's PyPy")
+    parser.add_argument("--pypy-only", action="store_true", help="only Debian's PyPy, with its release wheel")
     parser.add_argument("--wheels", type=pathlib.Path, metavar="DIR",
                         help="the release wheels to measure (default: built from the checkout)")
     parser.add_argument("--here", action="store_true",
@@ -505,15 +584,20 @@ def main(argv=None):
         return
     started = time.monotonic()
     if args.here:
-        target = Target("other", "here", None, sys.executable, "installed")
-        if not describe(target):
-            raise SystemExit("bench: the running interpreter is not a CPython 3.11 or later")
+        pypy = sys.implementation.name == "pypy"
+        target = Target("pypy" if pypy else "other", "here", None, sys.executable, "installed")
+        if not describe(target, pypy=pypy):
+            raise SystemExit("bench: the running interpreter is not a CPython or PyPy 3.11 or later")
         targets = [target]
+    elif args.pypy_only:
+        targets = [pypy_target()]
     else:
-        targets = [] if args.no_distributions else distribution_targets()
+        distributions = not args.no_distributions
+        targets = distribution_targets() if distributions else []
+        targets += [pypy_target()] if distributions and not args.no_pypy else []
         targets += [] if args.distributions_only else other_targets(args.python)
     if not targets:
-        raise SystemExit("bench: no CPython 3.11 or later to measure with")
+        raise SystemExit("bench: no interpreter to measure with")
     wheels = {} if args.here else release_wheels(targets, args.wheels and args.wheels.resolve())
     results = []
     for target in targets:

@@ -303,10 +303,13 @@ def _construct(cls, kind, args, kwargs, from_keywords):
     if kwargs:
         if args:
             raise TypeError(_text("keywords_with_positional"))
-        # The keywords as they are at the call: a conversion's Python code may change the mapping.
-        keywords = tuple(kwargs.items())
+        # Everything is read from the keywords before a conversion's Python code, which may change
+        # any mapping it can reach, runs: the values by `from_keywords`, the first unknown name here.
+        keywords = _by_text(kwargs)
+        unknown = _first_unknown(keywords, cls._keywords)
         value = from_keywords(keywords)
-        _check_keywords(keywords, cls.__name__, cls._keywords)
+        if unknown is not None:
+            raise ValueError(_text("invalid_keyword") % (unknown, cls.__name__))
         return value
     if len(args) == 1:
         return _from_one(cls, kind, args[0])
@@ -315,26 +318,29 @@ def _construct(cls, kind, args, kwargs, from_keywords):
     _fault(_text("not_yet_implemented"))
 
 
-def _named(key, name):
-    """True if `key`, a str, is the keyword `name`, by its text."""
-    if type(key) is str:
-        return key == name
-    return isinstance(key, str) and str.__eq__(key, name)
+def _by_text(kwargs):
+    """The call's keywords by their text (a key of a subclass of str counts as its text), in their
+    order; of two with the same text, the first."""
+    keywords = {}
+    for key, value in kwargs.items():
+        if type(key) is not str and isinstance(key, str):
+            key = str.__str__(key)
+        if key not in keywords:
+            keywords[key] = value
+    return keywords
 
 
 def _keyword(keywords, name):
-    """The value of keyword `name` among the call's `keywords`, or `_absent`."""
-    for key, value in keywords:
-        if _named(key, name):
-            return value
-    return _absent
+    """The value of keyword `name` among the call's `keywords` (of `_by_text`), or `_absent`."""
+    return keywords.get(name, _absent)
 
 
-def _check_keywords(keywords, class_name, names):
-    """The first keyword that names no field raises ValueError."""
-    for key, _ in keywords:
-        if not any(_named(key, name) for name in names):
-            raise ValueError(_text("invalid_keyword") % (str.__str__(key), class_name))
+def _first_unknown(keywords, names):
+    """The text of the first keyword that names no field, or None."""
+    for key in keywords:
+        if key not in names:
+            return str.__str__(key)
+    return None
 
 
 _absent = object()
@@ -466,17 +472,21 @@ def _constructor(kind, from_keywords):
 
 
 def _semver_from_keywords(keywords):
-    numbers = []
-    for name in ("major", "minor", "patch"):
-        value = _keyword(keywords, name)
-        if value is _absent:
-            raise TypeError(_text("missing_keyword") % name)
-        numbers.append(_number(value))
-    lists = []
-    for name in ("rc", "meta"):
-        value = _keyword(keywords, name)
-        lists.append(None if value is _absent else _optional_texts(value))
-    return _semver(*numbers, *lists)
+    # Every value read first, then converted field by field, in their order (written out: PyPy's JIT
+    # runs a loop this short slower than its body unrolled).
+    get = keywords.get
+    major, minor, patch = get("major", _absent), get("minor", _absent), get("patch", _absent)
+    rc, meta = get("rc"), get("meta")
+    major = _number_keyword(major, "major")
+    minor = _number_keyword(minor, "minor")
+    patch = _number_keyword(patch, "patch")
+    return _semver(major, minor, patch, _optional_texts(rc), _optional_texts(meta))
+
+
+def _number_keyword(value, name):
+    if value is _absent:
+        raise TypeError(_text("missing_keyword") % name)
+    return _number(value)
 
 
 def _build_classes():
