@@ -79,10 +79,11 @@ ROOTS = {
             "python3.13-venv", "python3.14-venv", "python3.15-venv", "ca-certificates",
         )),
         # The documentation's browser test: Debian's headless Chromium and its WebDriver, driven by
-        # Debian's Selenium client under pytest, with a monospace font that has the box-drawing marks.
+        # Debian's Selenium client under pytest, with a monospace font that has the box-drawing marks
+        # and a small font with CJK characters for the wide characters in the report gallery.
         Root("bookworm-amd64", "bookworm", "amd64", (
             "chromium", "chromium-driver", "python3-selenium", "python3-pytest", "fonts-dejavu-core",
-            "ca-certificates",
+            "fonts-droid-fallback", "ca-certificates",
         )),
     ]
 }
