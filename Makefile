@@ -89,7 +89,8 @@ docs: root-bookworm-amd64
 	rm -rf build/docs/html
 	build/docs-venv/bin/python -m sphinx -E -W --keep-going -q -b html docs build/docs/html
 	build/docs-venv/bin/python -m pytest -q -p no:cacheprovider tests/test_docs.py tests/test_help.py docs/tests/test_at_scale.py
-	$(PYTHON) tools/debian_root.py bookworm-amd64 --run 'python3 -m pytest -q -p no:cacheprovider docs/tests/test_browser.py'
+	$(PYTHON) tools/debian_root.py bookworm-amd64 --run 'python3 -c "import selenium" && \
+	    python3 -m pytest -q -p no:cacheprovider docs/tests/test_browser.py'
 	$(END)
 
 # The release (tools/release.py): the sdist, then the manylinux_2_17 wheels of CPython 3.11 to 3.15

@@ -17,10 +17,11 @@ from pathlib import Path
 from urllib.parse import urlsplit
 
 import pytest
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.common.by import By
-from selenium.webdriver.support.ui import WebDriverWait
+
+webdriver = pytest.importorskip("selenium.webdriver", reason="Selenium runs in the bookworm-amd64 root")
+from selenium.webdriver.chrome.service import Service  # noqa: E402
+from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
 CHECKOUT = Path(__file__).resolve().parents[2]
 SITE = CHECKOUT / "build" / "docs" / "html"
