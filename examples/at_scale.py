@@ -12,6 +12,7 @@ texts. Where the driver must compare texts from different workers, it parses the
 from __future__ import annotations
 
 import heapq
+import os
 import sys
 from pathlib import Path
 
@@ -108,4 +109,10 @@ def main(argv: list[str]) -> int:
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1:]))
+    # The workers import this file by its name, as the driver does here. Functions of __main__ would
+    # be sent to them by value, and with them the classes they name, which cannot be sent.
+    os.environ["PYTHONPATH"] = os.pathsep.join(filter(None, [str(Path(__file__).resolve().parent),
+                                                             os.environ.get("PYTHONPATH")]))
+    import at_scale
+
+    sys.exit(at_scale.main(sys.argv[1:]))

@@ -55,3 +55,16 @@ def test_a_worker_returns_texts_never_values(tmp_path):
     assert at_scale.sorted_in(records) == "1.2.3\n1.10.0\n2.0.0-rc.1\n1.9"
     with pytest.raises(TypeError, match="pickle"):
         pickle.dumps(at_scale.Version("1.2.3"))
+
+
+def test_the_example_runs_as_a_script(tmp_path):
+    """As the page shows it run: its functions reach the workers by name, never by value (which
+    would send the classes they name, and a class of the module cannot be sent)."""
+    import subprocess
+
+    listing = tmp_path / "demo-versions.txt"
+    listing.write_text("1.2.3\n1.10.0\n1!2.0\nnightly\n2.0.0-rc.1\n")
+    done = subprocess.run([sys.executable, str(CHECKOUT / "examples" / "at_scale.py"), str(listing)],
+                          capture_output=True, text=True, timeout=300)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.splitlines()[-1] == "3 groups, 4 versions sorted, 1 refused"
