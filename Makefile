@@ -16,11 +16,11 @@ unexport MAKEFLAGS
 START = @mkdir -p build && echo "$@ start $$(date +%s)" >> build/times
 END = @echo "$@ end $$(date +%s)" >> build/times
 
-.PHONY: ci fuzz readme asan debug pypy release wheels bench sdist
+.PHONY: ci fuzz readme asan debug pypy release wheels bench sdist docs
 
 # What CI checks. The aarch64 tests under emulation are the longest: they and their roots start first.
 ci: fuzz test-cp313-aarch64 test-cp314-aarch64 test-cp315-aarch64 test-cp311-aarch64 readme asan debug \
-    pypy release bench
+    pypy release bench docs
 
 # libFuzzer on every grammar under the sanitizers for FUZZ_SECONDS each, then the saved corpus and the
 # registry version lists replayed. libFuzzer runs for a time, not a number of inputs: it goes first.
@@ -74,6 +74,23 @@ pypy: root-unstable-amd64
 	        hypothesis==6.155.2 rich && \
 	    build/ci-venv-pypy/bin/python -m pip install -q --disable-pip-version-check . && \
 	    build/ci-venv-pypy/bin/python -m pytest -q -p no:cacheprovider'
+	$(END)
+
+# The documentation site (docs/, Sphinx): a venv of docs/requirements.txt with the module installed
+# from the checkout (built in a folder of its own), the site built into build/docs/html with warnings
+# as errors; the pages' examples and the reference's agreement with the module, the at-scale example
+# on Dask's worker processes, then the browser test in Debian's headless Chromium, which leaves a
+# screenshot of the report page in build/docs/report-page.png.
+docs: root-bookworm-amd64
+	$(START)
+	$(PYTHON) -m venv --clear build/docs-venv
+	build/docs-venv/bin/python -m pip install -q --disable-pip-version-check -r docs/requirements.txt
+	nice -n 5 build/docs-venv/bin/python -m pip install -q --disable-pip-version-check -Cbuild-dir=build/docs-wheel .
+	rm -rf build/docs/html
+	build/docs-venv/bin/python -m sphinx -E -W --keep-going -q -b html docs build/docs/html
+	build/docs-venv/bin/python -m pytest -q -p no:cacheprovider tests/test_docs.py tests/test_help.py docs/tests/test_at_scale.py
+	$(PYTHON) tools/debian_root.py bookworm-amd64 --run 'python3 -c "import selenium" && \
+	    python3 -m pytest -q -p no:cacheprovider docs/tests/test_browser.py'
 	$(END)
 
 # The release (tools/release.py): the sdist, then the manylinux_2_17 wheels of CPython 3.11 to 3.15

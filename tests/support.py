@@ -28,7 +28,7 @@ SHARED_DIR = runpy.run_path(str(pathlib.Path(__file__).resolve().parents[1] / "t
 
 # On PyPy the module is its cffi layer (src/cffi), and what only CPython has is not tested there:
 # reference counts, the C API, the collector's settings, sys.getsizeof, C calls that keep the
-# interpreter lock (README, "PyPy").
+# interpreter lock (docs/install.md, "PyPy").
 CPYTHON = sys.implementation.name == "cpython"
 
 

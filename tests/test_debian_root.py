@@ -71,6 +71,8 @@ def test_a_new_root_gets_the_hosts_certificates_and_name_servers(debian_root, co
     copied = root.path / "etc/ssl/certs/ca-certificates.crt"
     assert copied.read_bytes() == HOST_BUNDLE.read_bytes()
     assert (root.path / "etc/resolv.conf").read_bytes() == pathlib.Path("/etc/resolv.conf").read_bytes()
+    if pathlib.Path("/etc/hosts").is_file():  # "localhost" for the browser test's driver
+        assert (root.path / "etc/hosts").read_bytes() == pathlib.Path("/etc/hosts").read_bytes()
     assert commands.count("debootstrap") == 1 and commands.count("apt-get install") == 1
 
 

@@ -42,8 +42,9 @@ STAMP = ".vedra-root"
 APT_OPTIONS = ["-o", "Acquire::Check-Valid-Until=false", "-q"]
 PATH_INSIDE = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 # What a root takes from the host: its name servers, and its certificate authorities, so that pip in
-# the root reaches the package index through whatever the host trusts.
-HOST_NETWORK_FILES = ("etc/resolv.conf", "etc/ssl/certs/ca-certificates.crt")
+# the root reaches the package index through whatever the host trusts; its host names, so that
+# "localhost" names the loopback address there too (debootstrap writes no /etc/hosts).
+HOST_NETWORK_FILES = ("etc/resolv.conf", "etc/ssl/certs/ca-certificates.crt", "etc/hosts")
 
 
 @dataclass(frozen=True)
@@ -76,6 +77,13 @@ ROOTS = {
         )),
         Root("unstable-arm64", "unstable", "arm64", (
             "python3.13-venv", "python3.14-venv", "python3.15-venv", "ca-certificates",
+        )),
+        # The documentation's browser test: Debian's headless Chromium and its WebDriver, driven by
+        # Debian's Selenium client under pytest, with a monospace font that has the box-drawing marks
+        # and a small font with CJK characters for the wide characters in the report gallery.
+        Root("bookworm-amd64", "bookworm", "amd64", (
+            "chromium", "chromium-driver", "python3-selenium", "python3-pytest", "fonts-dejavu-core",
+            "fonts-droid-fallback", "ca-certificates",
         )),
     ]
 }

@@ -1,0 +1,133 @@
+"""The documentation site's pages (docs/*.md) give the results they show: every Python example on
+every page is a doctest and passes, the rows of the ordering and kind tables hold, and the counts
+the pages state are true. The site itself is built and opened in a browser by `make docs`."""
+
+import doctest
+import importlib.util
+import os
+import re
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+import vedra
+
+CHECKOUT = Path(__file__).resolve().parent.parent
+DOCS = CHECKOUT / "docs"
+PAGES = sorted(DOCS.glob("*.md"))
+
+pytestmark = pytest.mark.skipif(not PAGES, reason="the documentation is not beside the tests")
+
+
+def page(name):
+    return (DOCS / f"{name}.md").read_text(encoding="utf-8")
+
+
+@pytest.mark.parametrize("path", PAGES, ids=lambda path: path.name)
+def test_a_pages_examples(path):
+    results = doctest.testfile(str(path), module_relative=False, verbose=False,
+                               optionflags=doctest.ELLIPSIS | doctest.REPORT_NDIFF)
+    assert results.failed == 0
+
+
+PYTHON_BLOCK = re.compile(r"^```(?:python|py|pycon)\n(.*?)^```", re.MULTILINE | re.DOTALL)
+
+
+@pytest.mark.parametrize("path", [*PAGES, CHECKOUT / "README.md"], ids=lambda path: path.name)
+def test_every_python_example_is_a_doctest(path):
+    """A Python block without a prompt would be shown but never run. (The at-scale example is a
+    file included whole, run by docs/tests/test_at_scale.py.)"""
+    blocks = PYTHON_BLOCK.findall(path.read_text(encoding="utf-8"))
+    assert [block for block in blocks if not block.lstrip().startswith(">>>")] == []
+
+
+def ordering_rows():
+    """(expression, result) of each ordering-table row: | rule | `expression` | `result` |."""
+    return re.findall(r"^\|[^|]+\| `([^`]+)` \| `(True|False)` \|$", page("ordering"), re.MULTILINE)
+
+
+@pytest.mark.parametrize("expression, result", ordering_rows())
+def test_the_ordering_table(expression, result):
+    names = vars(vedra.package.version)
+    assert repr(eval(expression, dict(names))) == result
+
+
+def kind_rows():
+    """(text, kind) for each text of the table of which kind `Version` picks."""
+    section = page("grammars").partition("**Version** tries")[2].partition("\n\n")[2].partition("\n\n")[0]
+    rows = []
+    for line in section.splitlines()[2:]:
+        cells = line.split("|")
+        kind = cells[2].strip().split()[0]
+        rows += [(text, kind) for text in re.findall(r"`([^`]*)`", cells[1])]
+    return rows
+
+
+def test_the_kind_table_is_read_whole():
+    assert len(kind_rows()) >= 20
+
+
+@pytest.mark.parametrize("text, kind", kind_rows())
+def test_the_kind_table(text, kind):
+    Version = vedra.package.version.Version
+    if kind == "refused":
+        with pytest.raises(RuntimeError):
+            Version(text)
+    else:
+        assert repr(Version(text)).startswith(f"Version::{kind} ")
+
+
+def test_the_report_line_counts():
+    """A report is seven lines of text, eight when the found character is a line feed; a found
+    carriage return stays on its line."""
+    SemVer = vedra.package.version.SemVer
+    counts = {}
+    for text in ("1.x.3", "1.2.3\n", "1.2.3\r", "1.2.3\r\n"):
+        with pytest.raises(RuntimeError) as caught:
+            SemVer(text)
+        counts[text] = str(caught.value).count("\n")
+    assert counts == {"1.x.3": 7, "1.2.3\n": 8, "1.2.3\r": 7, "1.2.3\r\n": 7}
+    text = page("report")
+    assert "seven-line report (eight when the found" in text
+    assert '`SemVer("1.2.3\\n")` gives an eight-line report' in text
+
+
+def test_the_skipped_tests_without_the_shared_data(tmp_path):
+    """The number of tests that the install page says are skipped without the shared data: every
+    test module that reads it, run with an empty folder in its place."""
+    stated = re.search(r"Without that folder (\d+) tests are skipped", page("install"))
+    assert stated
+    tests = Path(__file__).resolve().parent
+    readers = sorted(str(path) for path in tests.glob("test_*.py")
+                     if path.name != "test_docs.py" and "SHARED_DIR" in path.read_text(encoding="utf-8"))
+    # The module under test first on the path, wherever it was built.
+    path = os.pathsep.join([str(Path(vedra.__file__).resolve().parent), os.environ.get("PYTHONPATH", "")])
+    result = subprocess.run(
+        [sys.executable, "-m", "pytest", "-q", "-p", "no:cacheprovider", "-rs", *readers],
+        env={**os.environ, "VEDRA_SHARED_DIR": str(tmp_path), "PYTHONPATH": path},
+        capture_output=True, text=True, timeout=600,
+    )
+    assert result.returncode == 0, result.stdout + result.stderr
+    skipped = re.search(r"(\d+) skipped", result.stdout)
+    assert skipped and skipped[1] == stated[1], result.stdout
+
+
+def test_the_reference_documents_what_the_module_has():
+    """The site's API reference, made from the stubs, names every class, property and function of
+    the module as it runs, and nothing else."""
+    pytest.importorskip("sphinx")
+    spec = importlib.util.spec_from_file_location("vedra_docs", DOCS / "_ext" / "vedra_docs.py")
+    extension = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(extension)
+    stubs = CHECKOUT / "stubs" / "vedra"
+    text = "\n".join(extension.reference("vedra", stubs / "__init__.pyi")
+                     + extension.reference("vedra.package.version", stubs / "package" / "version.pyi"))
+    documented = set(re.findall(r"^\s*\.\. py:(?:class|function|property):: (\w+)", text, re.MULTILINE))
+    version = vedra.package.version
+    present = {name for name in dir(vedra) if callable(getattr(vedra, name)) and not name.startswith("_")}
+    for name in version.__all__:
+        present.add(name)
+        present.update(key for key in vars(getattr(version, name)) if not key.startswith("_"))
+    assert documented == present
