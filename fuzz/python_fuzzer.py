@@ -85,6 +85,7 @@ class State:
     keys = set()      # the keywords given to constructors, as spelled
     finalizers = False  # whether a finalizer waits for the collector
     several = False   # whether a constructor was given several positional values alone
+    tracing = False   # whether init_tracing was called in this operation
 
 
 def choose(fdp, values):
@@ -131,6 +132,7 @@ MESSAGES = {
     AttributeError: [r"can't delete attribute"],
     RuntimeError: [r"Error: \n.*"],  # the report of a refused text
 }
+TRACING_SET = "a global default trace dispatcher has already been set"
 COMPILED = {kind: [re.compile(form, re.S) for form in forms] for kind, forms in MESSAGES.items()}
 
 
@@ -146,6 +148,8 @@ def check_refusal(error, text_given):
     if kind.__name__ == "InternalFault" and kind.__module__ == "builtins" and State.several \
             and message == "not yet implemented":
         return  # several positional values: a construction that does not exist yet
+    if kind is RuntimeError and State.tracing and message == TRACING_SET:
+        return
     if kind is RuntimeError and not text_given:
         raise Broken(f"a report without a text: {message!r}") from error
     named = re.fullmatch(rf"'(.*)' is an invalid keyword argument for {NAMES}\(\)", message, re.S)
@@ -201,6 +205,35 @@ class Text(str):
         return "OVERRIDDEN"
 
 
+class HostileText(str):
+    """A str subclass whose `__str__`, `__len__` and `__hash__` raise or use the module first."""
+
+    fdp = None
+
+    def _hostile(self):
+        if self.fdp.ConsumeBool():
+            raise hostile_error(self.fdp.ConsumeIntInRange(0, 3))
+        reenter(self.fdp)
+
+    def __str__(self):
+        self._hostile()
+        return "hostile"
+
+    def __len__(self):
+        self._hostile()
+        return 1
+
+    def __hash__(self):
+        self._hostile()
+        return 0
+
+
+def hostile_text(fdp):
+    made = HostileText(text(fdp))
+    made.fdp = fdp
+    return made
+
+
 class Index:
     """An object with `__index__`, which returns `result`, raises, or uses the module first."""
 
@@ -230,8 +263,8 @@ class Sequence:
             raise hostile_error(self.fdp.ConsumeIntInRange(0, 3))
         if self.mode == 5:
             reenter(self.fdp)
-        if self.mode == 6:
-            return -1 if self.fdp.ConsumeBool() else 10**30
+        if self.mode == 6:  # a length that cannot be one
+            return choose(self.fdp, [-1, 10**30, "3"])
         return len(self.items)
 
     def __getitem__(self, index):
@@ -242,6 +275,8 @@ class Sequence:
         elif self.mode == 3 and self.items:  # shrinks
             self.items.pop()
         elif self.mode == 4 and self.reads > 1:
+            if self.fdp.ConsumeBool():
+                return choose(self.fdp, [3, None, b"x", self])  # not a str
             raise hostile_error(self.fdp.ConsumeIntInRange(0, 3))
         elif self.mode == 5:
             reenter(self.fdp)
@@ -357,6 +392,8 @@ def argument(fdp, depth=0):
         return number(fdp)
     if choice == 15:
         return Index(fdp, fdp.ConsumeIntInRange(0, 2**32 - 1), 0)
+    if choice == 16:
+        return hostile_text(fdp) if fdp.ConsumeBool() else [hostile_text(fdp), text(fdp)]
     return text(fdp)
 
 
@@ -602,11 +639,11 @@ class Pipe:
         cls.saved = os.dup(1)
 
     @classmethod
-    def call(cls, *args):
+    def call(cls, *args, **kwargs):
         sys.stdout.flush()
         os.dup2(cls.write_end, 1)
         try:
-            vedra.test_function(*args)
+            vedra.test_function(*args, **kwargs)
         finally:
             os.dup2(cls.saved, 1)
 
@@ -626,13 +663,21 @@ class Pipe:
 def call_test_function(fdp):
     entry = pick(fdp)
     Pipe.drain()
-    if fdp.ConsumeIntInRange(0, 5) == 0:
+    if fdp.ConsumeIntInRange(0, 5) == 0:  # any arguments, positional and by keyword
         args = tuple(argument(fdp) for _ in range(fdp.ConsumeIntInRange(0, 2)))
-        Pipe.call(*args)
+        kwargs = {}
+        for _ in range(fdp.ConsumeIntInRange(0, 2)):
+            key = choose(fdp, ["version", "Version", "bogus", Text("version"), "\udc80"])
+            kwargs[key] = argument(fdp) if fdp.ConsumeBool() else entry.value
+        if fdp.ConsumeIntInRange(0, 7) == 0:
+            State.tracing = True
+            vedra.init_tracing()  # once per process, then a refusal
+        Pipe.call(*args, **kwargs)
         written = Pipe.drain()
-        if not (len(args) == 1 and type(args[0]) is Version):
-            raise Broken(f"test_function took {args!r}")
-        value = args[0]
+        given = args + tuple(kwargs.values())
+        if not (len(given) == 1 and type(given[0]) is Version and set(kwargs) <= {"version"}):
+            raise Broken(f"test_function took {args!r} {kwargs!r}")
+        value = given[0]
     else:
         value = entry.value if type(entry.value) is Version else Version(entry.value)
         if len(str(value)) > 8000:
@@ -719,6 +764,7 @@ def test_one_input(data):
         State.raised.clear()
         State.unstable = False
         State.several = False
+        State.tracing = False
         operation(fdp)
         if State.failures:
             raise State.failures[0]
