@@ -79,6 +79,7 @@ class State:
     """What the operation running now has let loose."""
 
     raised = []      # exceptions that hostile objects raised
+    dropped = []     # those of them that the module drops
     unstable = False  # whether a hostile object ran code that may change what was written
     depth = 0         # how deep in re-entrant operations
     failures = []     # oracle failures seen where they cannot propagate (finalizers)
@@ -138,6 +139,8 @@ COMPILED = {kind: [re.compile(form, re.S) for form in forms] for kind, forms in 
 
 def check_refusal(error, text_given):
     """Raises Broken unless `error` is one the operation may raise."""
+    if any(error is dropped for dropped in State.dropped):
+        raise Broken(f"the error of a sequence's length reached the caller: {error!r}") from error
     if any(error is raised for raised in State.raised):
         return
     kind = type(error)
@@ -259,8 +262,11 @@ class Sequence:
         self.fdp, self.items, self.mode, self.reads = fdp, list(items), mode, 0
 
     def __len__(self):
-        if self.mode == 1:
-            raise hostile_error(self.fdp.ConsumeIntInRange(0, 3))
+        if self.mode == 1:  # only sizes the result: an Exception here is dropped
+            error = hostile_error(self.fdp.ConsumeIntInRange(0, 3))
+            if isinstance(error, Exception):
+                State.dropped.append(error)
+            raise error
         if self.mode == 5:
             reenter(self.fdp)
         if self.mode == 6:  # a length that cannot be one
@@ -762,6 +768,7 @@ def test_one_input(data):
         if fdp.remaining_bytes() == 0:
             break
         State.raised.clear()
+        State.dropped.clear()
         State.unstable = False
         State.several = False
         State.tracing = False
