@@ -8,6 +8,7 @@ SHELL := /bin/bash
 .SHELLFLAGS := -euo pipefail -c
 PYTHON ?= python
 FUZZ_SECONDS ?= 30
+FUZZ_PYTHON_SECONDS ?= 60
 OUT ?= dist
 WHEELS ?= $(foreach tag,cp311 cp312 cp313 cp314 cp315 pp311,$(tag)-x86_64 $(tag)-aarch64)
 # The builds that recipes start (ninja) schedule their own work: they are not handed make's jobserver.
@@ -22,11 +23,12 @@ END = @echo "$@ end $$(date +%s)" >> build/times
 ci: fuzz test-cp313-aarch64 test-cp314-aarch64 test-cp315-aarch64 test-cp311-aarch64 readme asan debug \
     pypy release bench docs
 
-# libFuzzer on every grammar under the sanitizers for FUZZ_SECONDS each, then the saved corpus and the
+# libFuzzer on every grammar under the sanitizers for FUZZ_SECONDS each, and on the module's Python
+# surface (atheris, in a venv under build/) for FUZZ_PYTHON_SECONDS; then the saved corpora and the
 # registry version lists replayed. libFuzzer runs for a time, not a number of inputs: it goes first.
 fuzz:
 	$(START)
-	nice -n -5 fuzz/run check $(FUZZ_SECONDS)
+	nice -n -5 fuzz/run check $(FUZZ_SECONDS) $(FUZZ_PYTHON_SECONDS)
 	fuzz/run replay
 	$(END)
 
