@@ -118,9 +118,9 @@ def test_the_reference_documents_what_the_module_has():
     """The site's API reference, made from the stubs, names every class, property and function of
     the module as it runs, and nothing else."""
     pytest.importorskip("sphinx")
-    spec = importlib.util.spec_from_file_location("vedra_docs", DOCS / "_ext" / "vedra_docs.py")
-    extension = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(extension)
+    located = importlib.util.spec_from_file_location("vedra_docs", DOCS / "_ext" / "vedra_docs.py")
+    extension = importlib.util.module_from_spec(located)
+    located.loader.exec_module(extension)
     stubs = CHECKOUT / "stubs" / "vedra"
     text = "\n".join(extension.reference("vedra", stubs / "__init__.pyi")
                      + extension.reference("vedra.package.version", stubs / "package" / "version.pyi"))
