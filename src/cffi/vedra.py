@@ -528,13 +528,18 @@ def _build_classes():
         return value
 
     def semver_lt(self, other):
-        # What sorting asks: most comparisons end at the packed numbers, the others field by field.
+        # What sorting asks: most comparisons end at the packed numbers, and most of the rest are of
+        # equal numbers (a registry names one version many times); the others go field by field.
         if type(other) is not SemVer:
             return NotImplemented
         x = self.__order__
         y = other.__order__
-        if x != y and x >= 0 and y >= 0:
-            return x < y
+        if x >= 0 and y >= 0:
+            if x != y:
+                return x < y
+            if x & 1:  # the same numbers, neither with a pre-release
+                return False
+            return self.__key__[4] < other.__key__[4]
         a = self.__key__
         b = other.__key__
         if a[0] != b[0]:
