@@ -20,8 +20,8 @@ END = @echo "$@ end $$(date +%s)" >> build/times
 .PHONY: ci fuzz readme asan debug pypy release wheels bench sdist docs
 
 # What CI checks. The aarch64 tests under emulation are the longest: they and their roots start first.
-ci: fuzz test-cp313-aarch64 test-cp314-aarch64 test-cp315-aarch64 test-cp311-aarch64 readme asan debug \
-    pypy release bench docs
+ci: fuzz test-cp313-aarch64 test-cp314-aarch64 test-cp315-aarch64 test-cp311-aarch64 test-pp311-aarch64 \
+    readme asan debug pypy release bench docs
 
 # libFuzzer on every grammar under the sanitizers for FUZZ_SECONDS each, and on the module's Python
 # surface (atheris, in a venv under build/) for FUZZ_PYTHON_SECONDS; then the saved corpora and the
@@ -128,4 +128,4 @@ root-%:
 wheel-cp314-x86_64 wheel-cp314-aarch64 wheel-cp315-x86_64 wheel-cp315-aarch64: root-unstable-amd64
 wheel-pp311-x86_64 wheel-pp311-aarch64: root-unstable-amd64
 test-cp311-aarch64: root-bookworm-arm64
-test-cp313-aarch64 test-cp314-aarch64 test-cp315-aarch64: root-unstable-arm64
+test-cp313-aarch64 test-cp314-aarch64 test-cp315-aarch64 test-pp311-aarch64: root-unstable-arm64

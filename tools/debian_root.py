@@ -71,12 +71,13 @@ ROOTS = {
             "g++", "cmake", "ninja-build", "ca-certificates",
         )),
         # The aarch64 wheels' test beds, on Debian's own interpreters: 3.11 from Debian 12, and 3.13,
-        # 3.14 and 3.15 from unstable, which carries all three.
+        # 3.14, 3.15 and PyPy 3.11 from unstable, which carries all four.
         Root("bookworm-arm64", "bookworm", "arm64", (
             "python3", "python3-venv", "ca-certificates",
         )),
         Root("unstable-arm64", "unstable", "arm64", (
-            "python3.13-venv", "python3.14-venv", "python3.15-venv", "ca-certificates",
+            "python3.13-venv", "python3.14-venv", "python3.15-venv", "pypy3", "pypy3-venv",
+            "ca-certificates",
         )),
         # The documentation's browser test: Debian's headless Chromium and its WebDriver, driven by
         # Debian's Selenium client under pytest, with a monospace font that has the box-drawing marks

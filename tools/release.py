@@ -23,9 +23,10 @@ below, each also a command of its own (WHEEL is a tag and an architecture, such 
    taken from the sdist, from outside any source tree. The x86_64 wheels run on their own CPython,
    3.11 to 3.13 from the host, 3.14, 3.15 and PyPy in a Debian unstable root; the aarch64 wheels
    under qemu-user emulation on Debian's arm64 interpreters (TEST_BEDS): 3.11 from Debian 12, 3.13
-   to 3.15 from unstable. No arm64 Debian carries CPython 3.12, and PyPy is too slow under
-   emulation: those wheels are built and tag-checked only. The typing checkers do not depend on
-   the interpreter: they run with the cp311 x86_64 wheel.
+   to 3.15 and PyPy from unstable. No arm64 Debian carries CPython 3.12: that wheel is built and
+   tag-checked only. Under emulation PyPy takes seconds to start, so its aarch64 wheel runs the
+   tests that stay in one process (EMULATED_PYPY_TESTS), not those that start child interpreters.
+   The typing checkers do not depend on the interpreter: they run with the cp311 x86_64 wheel.
 
 Interpreters 3.11 to 3.13 are taken from the host (tools/machine.py); a version the host lacks is taken
 from the unstable root. The aarch64 wheels are compiled against the same headers as the x86_64 ones: on
@@ -76,7 +77,17 @@ TEST_BEDS = {
     "cp313-aarch64": ("unstable-arm64", "/usr/bin/python3.13"),
     "cp314-aarch64": ("unstable-arm64", "/usr/bin/python3.14"),
     "cp315-aarch64": ("unstable-arm64", "/usr/bin/python3.15"),
+    "pp311-aarch64": ("unstable-arm64", PYPY),
 }
+# What the PyPy wheel for aarch64 runs under emulation, where PyPy takes seconds to start: the tests
+# that stay in one process (grammars, forms, order, conversions, holds, reports, the cffi layer), some
+# 1,160 of them in a few minutes. The tests that start child interpreters (exit, colour, call stacks,
+# test_function's output, imports) would take hours there; they run with the x86_64 wheel.
+EMULATED_PYPY_TESTS = [
+    "test_semver.py", "test_dot_separated.py", "test_other.py", "test_version.py", "test_ordering.py",
+    "test_forms.py", "test_conversions.py", "test_reports.py", "test_refused_texts.py",
+    "test_cffi_layer.py", "test_properties.py", "test_holds.py",
+]
 
 # What an sdist must hold for a packager to build the module and run its tests.
 SDIST_NEEDS = [
@@ -294,10 +305,11 @@ def test_wheel(tag: str, arch: str, out: Path) -> None:
         return
     venv = WORK / f"venv-{label}"
     pip = [venv / "bin" / "python", "-m", "pip", "--disable-pip-version-check", "-q"]
+    emulated = python.root is not None and python.root.arch != debian_root.host_arch()
     if label == TYPING_WHEEL:
         python.run([python.path, "-m", "venv", "--clear", venv])
         python.run([*pip, "install", f"{wheel}[test]"])
-    elif python.root is None or python.root.arch == debian_root.host_arch():
+    elif not emulated:
         python.run([python.path, "-m", "venv", "--clear", venv])
         python.run([*pip, "install", wheel,
                     *(PYPY_TEST_DEPENDENCIES if tag.startswith("pp") else PLAIN_TEST_DEPENDENCIES)])
@@ -310,10 +322,14 @@ def test_wheel(tag: str, arch: str, out: Path) -> None:
                        cwd=elsewhere, capture_output=True, text=True).stdout.strip()
     if not where.startswith(str(venv)):
         sys.exit(f"{label}: the tests would import {where}, not the installed wheel")
+    tests = sources() / "tests"
+    emulated_pypy = emulated and tag.startswith("pp")
+    selected = [tests / name for name in EMULATED_PYPY_TESTS] if emulated_pypy else [tests]
     python.run([venv / "bin" / "python", "-m", "pytest", "-q", "-p", "no:cacheprovider",
-                "--rootdir", sources(), sources() / "tests"], cwd=elsewhere,
+                "--rootdir", sources(), *selected], cwd=elsewhere,
                env={"VEDRA_SHARED_DIR": str(machine.SHARED_DIR)})
-    print(f"{wheel.name}: installed and tested on {label}")
+    which = " (the tests that stay in one process)" if emulated_pypy else ""
+    print(f"{wheel.name}: installed and tested{which} on {label}")
 
 
 def install_emulated(python: Interpreter, venv: Path, tag: str, arch: str, wheel: Path) -> None:
