@@ -401,9 +401,14 @@ def semver_key(value):
     return value.major, value.minor, value.patch, (1,) if rc is None else (0, *rc)
 
 
-def semver_sort(texts, settings, floor):
-    """sorted() of real SemVer values, in a shuffled order, against sorted() of the floor's objects with
-    the same numbers in the same order, and against sorted() of their equivalent tuples."""
+def registry_texts():
+    """Every text of the registry lists, in their order."""
+    return [line for path in corpus_files() for line in path.read_text(encoding="utf-8").splitlines()]
+
+
+def semver_sample(texts, size):
+    """Up to `size` SemVer values of `texts` in a seeded shuffle, each made in that order, so that it
+    lies in memory beside the one made before it."""
     order = list(range(len(texts)))
     random.Random(9).shuffle(order)
     values = []
@@ -412,8 +417,15 @@ def semver_sort(texts, settings, floor):
             values.append(SemVer(texts[index]))
         except RuntimeError:
             continue
-        if len(values) == settings.sort_size:
+        if len(values) == size:
             break
+    return values
+
+
+def semver_sort(texts, settings, floor):
+    """sorted() of real SemVer values, in a shuffled order, against sorted() of the floor's objects with
+    the same numbers in the same order, and against sorted() of their equivalent tuples."""
+    values = semver_sample(texts, settings.sort_size)
     keys = [semver_key(value) for value in values]
     floors = [floor(f"{value.major}.{value.minor}.{value.patch}") for value in values]
     progress(f"sorted() of {len(values):,} SemVer values vs the floor's objects and tuples")
@@ -435,8 +447,7 @@ def corpus(settings, found, floor):
     if missing:
         progress(f"no registry lists ({', '.join(missing)}): their figures are skipped")
         return None
-    texts = [line for path in files for line in path.read_text(encoding="utf-8").splitlines()]
-    texts = texts[::settings.corpus_step]
+    texts = registry_texts()[::settings.corpus_step]
     progress(f"{len(texts):,} registry texts through Version, SemVer and text.split('.')")
     vedra_kinds = {"Version": (Version, (RuntimeError,)), "SemVer": (SemVer, (RuntimeError,))}
     rows, dropped = parse_all(texts, vedra_kinds, settings.corpus_rounds,

@@ -5,20 +5,20 @@
 
 Run it with the interpreter to look at, vedra importable (on PyPy, the release wheel in the environment
 that `bench/run.py --pypy-only` makes: `python tools/debian_root.py unstable-amd64 --run
-'build/bench/unstable-amd64-pp311-wheel/bin/python bench/sort_profile.py'`). It sorts the first 100,000
-registry texts that SemVer accepts, after a seeded shuffle (as measure.py takes them), as SemVer values and as what they could be at the least: their ranks as ints, their equivalent
-tuples (what measure.py compares with), objects whose `__lt__` compares one int, and the floor's
-objects. Each figure is the best of several sorts after warm-up, divided by the number of comparisons
-that a sort of them makes. On PyPy, ints and tuples are compared by PyPy itself, while any object
-whose `__lt__` is Python code pays a call from the sort into it for every comparison: the objects
-whose `__lt__` compares one int show that cost alone.
+'build/bench/unstable-amd64-pp311-wheel/bin/python bench/sort_profile.py'`). It sorts the 100,000
+SemVer values of the registry lists that the benchmark sorts (measure.semver_sample), and what they
+could be at the least: their ranks as ints, their equivalent tuples (what the benchmark compares
+with), objects whose `__lt__` compares one int, and the floor's objects. Each figure is the best of
+several sorts after warm-up, divided by the number of comparisons that a sort of them makes. On
+PyPy, ints and tuples are compared by PyPy itself, while any object whose `__lt__` is Python code
+pays a call from the sort into it for every comparison: the objects whose `__lt__` compares one int
+show that cost alone.
 """
 
 from __future__ import annotations
 
 import argparse
 import gc
-import random
 import sys
 import time
 from pathlib import Path
@@ -53,26 +53,6 @@ class Counted:
         return self.value < other.value
 
 
-def semver_values():
-    """The SemVer values of the registry texts, shuffled as texts and then made in that order, as a
-    program makes them: each value lies in memory beside the one made before it, as each tuple or
-    object that it is compared with does."""
-    texts = []
-    for path in measure.corpus_files():
-        with open(path, encoding="utf-8") as lines:
-            texts += [line.strip() for line in lines]
-    random.Random(9).shuffle(texts)
-    values = []
-    for text in texts:
-        try:
-            values.append(measure.SemVer(text))
-        except RuntimeError:
-            continue
-        if len(values) == SIZE:
-            break
-    return values
-
-
 def best(data, rounds):
     for _ in range(3):  # the JIT's warm-up
         sorted(data)
@@ -91,7 +71,7 @@ def main(argv=None):
     parser.add_argument("--rounds", type=int, default=9)
     args = parser.parse_args(argv)
 
-    values = semver_values()
+    values = measure.semver_sample(measure.registry_texts(), SIZE)
     floor = measure.floor_class()
     keys = [measure.semver_key(value) for value in values]
     rank = {key: index for index, key in enumerate(sorted(set(keys)))}  # a small int that sorts alike
