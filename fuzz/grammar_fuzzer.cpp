@@ -11,6 +11,10 @@
 //   and renders as a report, plain and in colour, that names the failing column, shows only the
 //   first line and grows in proportion to it; the coloured one is the plain one with colour
 //   sequences added;
+// - a report shows no character that a terminal would not show as itself or that would change
+//   how its neighbours show (a control but the line feed and a found tab, a format character but
+//   a joiner between two identifier characters, an unassigned code point, a line or paragraph
+//   separator), and its mark stands under a character that takes a column, or past the line;
 // - Version agrees with its three alternatives: it takes the first that accepts the text, and
 //   when all refuse, its failure lies where the furthest of theirs lies and expects what they
 //   expected there.
@@ -143,6 +147,73 @@ void check_record(std::string_view text, const ParseFailure& failure) {
     require(!contains_white_space(text.substr(0, failure.start)));
 }
 
+// The characters of a UTF-8 text.
+std::vector<char32_t> code_points(std::string_view text) {
+    std::vector<char32_t> out;
+    for (std::size_t i = 0; i < text.size();) {
+        const unicode::Decoded d = unicode::decode_at(text, i);
+        out.push_back(d.code_point);
+        i += d.length;
+    }
+    return out;
+}
+
+bool is_joiner(char32_t c) { return c == 0x200C || c == 0x200D; }
+
+bool is_identifier_character(char32_t c) { return unicode::is_xid_continue(c) && !is_joiner(c); }
+
+// Whether a report may hold `c` as it is, at index `i` of its characters `shown`.
+bool may_stand_in_a_report(const std::vector<char32_t>& shown, std::size_t i, char32_t found) {
+    const char32_t c = shown[i];
+    if (c == '\n') return true;
+    if (c == '\t') return found == '\t';
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0x2028 || c == 0x2029) return false;
+    if (is_joiner(c))
+        return i > 0 && i + 1 < shown.size() && is_identifier_character(shown[i - 1]) &&
+               is_identifier_character(shown[i + 1]);
+    return !unicode::is_format_or_unassigned(c);
+}
+
+// The report's rows, split at its line feeds.
+std::vector<std::string_view> rows_of(std::string_view report) {
+    std::vector<std::string_view> rows;
+    for (std::size_t at = 0; at < report.size();) {
+        const std::size_t end = report.find('\n', at);
+        rows.push_back(report.substr(at, end - at));
+        at = end + 1;
+    }
+    return rows;
+}
+
+// Nothing in the report hides or reorders what the reader sees, and the mark is drawn under a
+// character that has a column of its own, or past the end of the shown line.
+void check_shown_faithfully(std::string_view plain, const ParseFailure& failure) {
+    const std::vector<char32_t> shown = code_points(plain);
+    const char32_t found = failure.found.value_or(0);
+    for (std::size_t i = 0; i < shown.size(); ++i) require(may_stand_in_a_report(shown, i, found));
+
+    const std::vector<std::string_view> rows = rows_of(plain);
+    const std::string_view margin = " 1 │ ";
+    require(rows[3].starts_with(margin) && rows[4].starts_with("   │ ") && rows[5].starts_with("   │ "));
+    // The columns where the shown line's characters begin, and its width.
+    std::vector<std::size_t> starts;
+    std::size_t width = 0;
+    for (const char32_t c : code_points(rows[3].substr(margin.size()))) {
+        const unsigned w = unicode::display_properties(c).width;
+        if (w > 0) starts.push_back(width);
+        width += w;
+    }
+    // The mark row: blanks, then the mark, each glyph one column wide.
+    const std::vector<char32_t> marks = code_points(rows[4].substr(margin.size()));
+    std::size_t column = 0;
+    while (column < marks.size() && marks[column] == ' ') ++column;
+    require(column < marks.size());
+    require(marks[column] == (failure.start == failure.end ? U'│' : U'┬'));
+    require(column >= width || std::find(starts.begin(), starts.end(), column) != starts.end());
+    const std::vector<char32_t> bend = code_points(rows[5].substr(margin.size()));
+    require(column < bend.size() && bend[column] == U'╰');
+}
+
 template <class T>
 void check_report(std::string_view text, const ParseFailure& failure) {
     const Kind kind = kind_of<T>();
@@ -170,6 +241,7 @@ void check_report(std::string_view text, const ParseFailure& failure) {
     require(plain.find('\x1b') == std::string::npos);
     require(without_colour(coloured) == plain);
     require(coloured.size() <= plain.size() + 256);
+    check_shown_faithfully(plain, failure);
 
     // Nothing after the first line break takes part: cut there, the text fails the same way.
     if (first_line < text.size()) {

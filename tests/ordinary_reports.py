@@ -18,7 +18,6 @@ import json
 import pathlib
 import random
 import sys
-import unicodedata
 
 FIXTURE = pathlib.Path(__file__).resolve().parent / "data" / "ordinary_reports.json"
 CLASSES = ("SemVer", "DotSeparated", "Other", "Version")
@@ -50,10 +49,6 @@ PIECES = [
 def made_texts(count=400, seed=20261218):
     rng = random.Random(seed)
     return ["".join(rng.choice(PIECES) for _ in range(rng.randint(1, 8))) for _ in range(count)]
-
-
-def is_zero_width(ch):
-    return unicodedata.category(ch) in ("Mn", "Me", "Cf") or 0x1160 <= ord(ch) <= 0x11FF
 
 
 # Runs in a fresh interpreter for each colour setting: for each text, the digest of each class's

@@ -47,11 +47,33 @@ WHITE_SPACE = (
 LINE_BREAKS = "\n\v\f\r\x85\u2028\u2029"
 
 
-def picture(ch):
-    """How a report shows `ch`: a control character as a visible stand-in one column wide (the C0
-    controls as U+2400 to U+241F, DEL as U+2421, the C1 controls as U+FFFD), so that a refused
-    text cannot drive the terminal that prints its report; tab and the line breaks stay as they
+JOINERS = "\u200c\u200d"
+
+
+def is_identifier(ch):
+    return ch not in JOINERS and ("a" + ch).isidentifier()
+
+
+def joins_identifier(line, i):
+    """Whether line[i] is a joiner between two identifier characters (Persian and Indic names)."""
+    return line[i] in JOINERS and 0 < i < len(line) - 1 and is_identifier(line[i - 1]) and is_identifier(line[i + 1])
+
+
+def is_zero_width(ch):
+    return ch not in WHITE_SPACE and (
+        unicodedata.category(ch) in ("Mn", "Me", "Cf") or 0x1160 <= ord(ch) <= 0x11FF
+    )
+
+
+def picture(line, i, fault=None):
+    """How a report shows line[i] (the character at fault is line[fault]): a character that no
+    terminal shows faithfully as a visible stand-in one column wide, so that a refused text can
+    neither drive the terminal that prints its report nor hide or reorder what the reader sees.
+    The C0 controls become U+2400 to U+241F and DEL U+2421; the C1 controls, the format
+    characters (but a joiner between two identifier characters), unassigned code points, and the
+    character at fault when it takes no column become U+FFFD. Tab and the line breaks stay as they
     are, and so does every other character."""
+    ch = line[i]
     code = ord(ch)
     if ch in WHITE_SPACE:
         return ch
@@ -61,21 +83,33 @@ def picture(ch):
         return "\u2421"
     if 0x80 <= code <= 0x9F:
         return "\ufffd"
+    if unicodedata.category(ch) in ("Cf", "Cn") and not joins_identifier(line, i):
+        return "\ufffd"
+    if i == fault and is_zero_width(ch):
+        return "\ufffd"
     return ch
 
 
 def found(ch):
-    """The found part of a label message for the character `ch`."""
-    return f"'{picture(ch)}'"
+    """The found part of a label message for the character `ch`: a control as its picture; a line
+    break other than the line feed, a format character, an unassigned code point and a character
+    that takes no column as an escape in the debug form's style; any other character as it is."""
+    code = ord(ch)
+    if ch == "\r":
+        return "'\\r'"
+    if ch in "\v\f\x85\u2028\u2029" or unicodedata.category(ch) in ("Cf", "Cn") or is_zero_width(ch):
+        return f"'\\u{{{code:x}}}'"
+    return f"'{picture(ch, 0)}'"
 
 
-def width(ch, index):
-    """Display width of `ch` standing at character `index` of the line."""
+def width(line, index, fault=None):
+    """Display width of line[index] as shown (a picture is one column wide)."""
+    ch = line[index]
     if ch == "\t":
         return 4 - index % 4
-    if ch in WHITE_SPACE:
+    if ch in WHITE_SPACE or picture(line, index, fault) != ch:
         return 1
-    if unicodedata.category(ch) in ("Mn", "Me", "Cf"):
+    if is_zero_width(ch):
         return 0
     if unicodedata.east_asian_width(ch) in ("W", "F"):
         return 2
@@ -86,10 +120,11 @@ def plain_report(kind, text, start, end, message):
     """The uncoloured report raised when parsing `text` as `kind` ("SemVer", ...) fails with one
     label over characters start..end (0-based, end exclusive) on line 1.
 
-    Only for texts whose characters have an agreed width: ASCII, combining marks, wide and
-    fullwidth characters, tabs and other white space, control characters.
+    Only for texts whose characters have an agreed width: ASCII, combining marks, format
+    characters, wide and fullwidth characters, tabs and other white space, control characters.
     """
     assert 0 <= start <= end
+    fault = start if end > start else None
     line = text
     for brk in LINE_BREAKS:
         line = line.split(brk)[0]
@@ -97,7 +132,7 @@ def plain_report(kind, text, start, end, message):
     anchor = (start + end) // 2
     mark, under = "", ""
     for col in range(end + 2):
-        w = width(line[col], col) if col < len(line) else 1
+        w = width(line, col, fault) if col < len(line) else 1
         if w == 0:
             continue
         if col == anchor:
@@ -107,7 +142,7 @@ def plain_report(kind, text, start, end, message):
             mark += ("─" if start <= col < end else " ") * w
             under += (" " if col < anchor else "─") * w
     source_line = "".join(
-        " " * width(ch, i) if ch in WHITE_SPACE else picture(ch) for i, ch in enumerate(shown)
+        " " * width(line, i) if ch in WHITE_SPACE else picture(line, i, fault) for i, ch in enumerate(shown)
     )
     return (
         "Error: \n"

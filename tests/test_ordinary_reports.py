@@ -33,13 +33,11 @@ def test_reports_of_ordinary_texts_are_unchanged(digests, setting):
     assert changed == []
 
 
-@pytest.mark.parametrize("setting", SETTINGS)
-@pytest.mark.parametrize("name", ordinary_reports.CORPUS_FILES)
-def test_reports_of_the_registry_lists_are_unchanged(digests, setting, name):
-    now = digests[setting]["lists"][name]
-    if now is None:
+def test_reports_of_the_registry_lists_are_unchanged(digests):
+    now = {setting: digests[setting]["lists"] for setting in SETTINGS}
+    if any(answer is None for lists in now.values() for answer in lists.values()):
         pytest.skip("version corpus not available")
-    assert now == FIXTURE["lists"][setting][name]
+    assert now == FIXTURE["lists"]
 
 
 def test_the_fixture_covers_every_kind_of_ordinary_text():

@@ -4,7 +4,7 @@ test_conversions.py."""
 
 import pytest
 
-from reports import refusal
+from reports import found, refusal
 from support import Other
 
 
@@ -55,4 +55,5 @@ def test_no_normalisation():
 def test_continue_only_characters_cannot_start(text):
     report = refusal(Other, text)
     assert report.startswith("Error: \n   ╭─[ vedra::package::version::other::Other:1:1 ]\n")
-    assert f" found '{text[0]}' expected identifier\n" in report
+    # A joiner or a combining mark takes no column: the message names it by its escape.
+    assert f" found {found(text[0])} expected identifier\n" in report

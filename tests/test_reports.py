@@ -1,5 +1,7 @@
 """The report that a failed parse raises: its exact text and the layout of its two mark rows."""
 
+import re
+
 import pytest
 
 from reports import LINE_BREAKS, SOURCE_NAMES, WORKED_1_2, WORKED_1_X_3, found, plain_report, refusal
@@ -217,17 +219,19 @@ LAYOUTS = [
             "───╯",
         ),
     ),
+    # A combining mark at fault takes no column of its own: it is pictured, so that the mark has a
+    # column to stand in, and the message names it.
     (
-        "combining-found",
+        "combining-found-pictured-and-named",
         SemVer,
         "\u0301",
         lines(
             "Error: ",
             f"   ╭─[ {SEMVER}:1:1 ]",
             "   │",
-            " 1 │ \u0301",
-            "   │   ",
-            "   │ ── found '\u0301' expected 'v', or integer",
+            " 1 │ \ufffd",
+            "   │ ┬  ",
+            "   │ ╰── found '\\u{301}' expected 'v', or integer",
             "───╯",
         ),
     ),
@@ -290,7 +294,7 @@ LAYOUTS = [
         ),
     ),
     (
-        "carriage-return-line-feed",
+        "carriage-return-line-feed-named-by-escape",
         SemVer,
         "1.2.3\r\n",
         lines(
@@ -299,12 +303,12 @@ LAYOUTS = [
             "   │",
             " 1 │ 1.2.3",
             "   │      ┬  ",
-            f"   │      ╰── found '\r' expected {AFTER_PATCH}",
+            f"   │      ╰── found '\\r' expected {AFTER_PATCH}",
             "───╯",
         ),
     ),
     (
-        "line-separator-first",
+        "line-separator-first-named-by-escape",
         SemVer,
         "\u20281.2.3",
         lines(
@@ -313,7 +317,7 @@ LAYOUTS = [
             "   │",
             " 1 │ ",
             "   │ ┬  ",
-            "   │ ╰── found '\u2028' expected 'v', or integer",
+            "   │ ╰── found '\\u{2028}' expected 'v', or integer",
             "───╯",
         ),
     ),
@@ -473,20 +477,15 @@ def test_reference_column_counts_characters(cls, text, column):
     assert reference.endswith(f":1:{column} ]")
 
 
-# The found character is quoted as it is, white space and line breaks included; a control character
-# as its picture.
+# The found character is quoted as it is, white space, a tab and a line feed included; a control
+# character as its picture.
 @pytest.mark.parametrize(
     "text, found",
     [
         ("1.2.3\u00a0", "\u00a0"),
+        ("1.2.3\u3000", "\u3000"),
         ("1.2.3\t", "\t"),
         ("1.2.3\n", "\n"),
-        ("1.2.3\r\n", "\r"),
-        ("1.2.3\x0b", "\x0b"),
-        ("1.2.3\x0c", "\x0c"),
-        ("1.2.3\u0085", "\u0085"),
-        ("1.2.3\u2029", "\u2029"),
-        ("1.2.3\u200b", "\u200b"),
         ("1.2.3\x1b", "\u241b"),
         ("1.2.3\0", "\u2400"),
         ("1.2.3\0x", "\u2400"),
@@ -507,6 +506,45 @@ def test_message_quotes_the_found_character(text, found):
     report = refusal(SemVer, text)
     assert f"found '{found}' expected {AFTER_PATCH}\n───╯\n" in report
     assert report.startswith(f"Error: \n   ╭─[ {SEMVER}:1:6 ]\n   │\n 1 │ 1.2.3")
+
+
+# A found character that a terminal would not show as it is, or that would break the message row
+# (a line break other than the line feed), is named by its escape in the debug form's style, so the
+# message says which code point the line shows as a picture.
+@pytest.mark.parametrize(
+    "character, escape",
+    [
+        ("\r", "\\r"),
+        ("\x0b", "\\u{b}"),
+        ("\x0c", "\\u{c}"),
+        ("\x85", "\\u{85}"),
+        ("\u2028", "\\u{2028}"),
+        ("\u2029", "\\u{2029}"),
+        ("\u202e", "\\u{202e}"),
+        ("\u2066", "\\u{2066}"),
+        ("\u200e", "\\u{200e}"),
+        ("\u061c", "\\u{61c}"),
+        ("\u200b", "\\u{200b}"),
+        ("\u200c", "\\u{200c}"),
+        ("\u200d", "\\u{200d}"),
+        ("\u2060", "\\u{2060}"),
+        ("\ufeff", "\\u{feff}"),
+        ("\u00ad", "\\u{ad}"),
+        ("\U000e0041", "\\u{e0041}"),
+        ("\u0378", "\\u{378}"),
+        ("\U0010ffff", "\\u{10ffff}"),
+        ("\u0301", "\\u{301}"),
+        ("\ufe0f", "\\u{fe0f}"),
+        ("\u20dd", "\\u{20dd}"),
+        ("\u1160", "\\u{1160}"),
+    ],
+    ids=lambda value: f"U+{ord(value):04X}" if len(value) == 1 else None,
+)
+def test_message_names_a_hidden_found_character_by_its_escape(character, escape):
+    report = refusal(SemVer, "1.2.3" + character + "x")
+    assert f"found '{escape}' expected {AFTER_PATCH}\n───╯\n" in report
+    assert character not in report
+    assert found(character) == f"'{escape}'"
 
 
 # Every control character but tab and the line breaks, wherever it stands in the shown line and
@@ -560,6 +598,282 @@ def test_terminal_escapes_are_not_passed_on(cls, sequence):
         assert len(report.splitlines()) == 7, text
 
 
+# Characters that a terminal would not show as themselves, or that change how their neighbours
+# show: the bidirectional controls, the other format characters, unassigned code points, and
+# characters that take no column (shown as pictures only at fault). A text made of them reads, in
+# a report, as the characters it holds in the order it holds them, and the character at fault is
+# always marked.
+BIDI_CONTROLS = "\u202a\u202b\u202c\u202d\u202e\u2066\u2067\u2068\u2069\u200e\u200f\u061c"
+FORMAT_CHARACTERS = "\u200b\u2060\u2064\ufeff\u00ad\u180e\u0600\ufff9\U000e0001\U000e0041\U000e007f\U0001d173"
+UNASSIGNED = "\u0378\ufffe\U0010ffff\U000e0080"
+ALWAYS_PICTURED = BIDI_CONTROLS + FORMAT_CHARACTERS + UNASSIGNED
+# Characters that take no column: pictured at fault; after it, a mark combines with the character
+# at fault as it would anywhere, and a joiner between two letters joins them.
+ZERO_WIDTH = "\u0301\u20dd\ufe0f\U000e0100\u200c\u200d"
+HIDDEN = ALWAYS_PICTURED + ZERO_WIDTH
+
+# Where the hidden character stands: at fault in each class, or after the character at fault.
+HIDDEN_PLACES = [
+    (SemVer, "1.2.", "9", 4, "integer"),
+    (DotSeparated, "1.", "x", 2, "alphanumeric or '-'"),
+    (Other, "", "ab", 0, "identifier"),
+    (Version, "1.2.3-rc", "x", 8, "alphanumeric or '-', '.', '+', or end of input"),
+    (SemVer, "1.x", "2", 2, "integer"),
+]
+HIDDEN_PLACE_IDS = ["SemVer", "DotSeparated", "Other", "Version", "after-the-span"]
+HIDDEN_CASES = [
+    pytest.param(*place, character, id=f"{place_id}-U+{ord(character):04X}")
+    for place, place_id in zip(HIDDEN_PLACES, HIDDEN_PLACE_IDS)
+    for character in (ALWAYS_PICTURED if place_id == "after-the-span" else HIDDEN)
+]
+
+
+def hidden_text(prefix, character, suffix):
+    return prefix + character + suffix
+
+
+def mark_of(report):
+    """The mark row's glyphs, without its margin and blanks."""
+    return report.split("\n")[4][4:].strip(" ")
+
+
+@pytest.mark.parametrize("cls, prefix, suffix, at, expected, character", HIDDEN_CASES)
+def test_hidden_characters_are_pictured_and_the_fault_marked(cls, prefix, suffix, at, expected, character):
+    text = hidden_text(prefix, character, suffix)
+    report = refusal(cls, text)
+    message = f"found {found(text[at])} expected {expected}"
+    assert report == plain_report(cls.__name__, text, at, at + 1, message)
+    assert character not in report
+    assert mark_of(report) == "┬"
+    assert "\ufffd" in report.split("\n")[3]
+
+
+def test_hidden_characters_in_colour(run_child):
+    cases = [(cls.__name__, hidden_text(prefix, ch, suffix), at, expected)
+             for cls, prefix, suffix, at, expected, ch in (case.values for case in HIDDEN_CASES)]
+    body = f"for name, text, _, _ in {cases!r}:\n    out.append(report(getattr(V, name), text))"
+    coloured = run_child(body, {"CLICOLOR_FORCE": "1"}).out
+    for (name, text, at, expected), report in zip(cases, coloured, strict=True):
+        plain = re.sub("\x1b\\[[0-9;]*m", "", report)
+        assert plain == plain_report(name, text, at, at + 1, f"found {found(text[at])} expected {expected}")
+        assert not set(HIDDEN) & set(report), ascii(text)
+        assert "\x1b[38;5;201m\ufffd" in report or at == 2, text  # the picture at fault in the label's colour
+
+
+# The examples of a hostile uploader: what the reader sees has the characters of the text, in
+# its order, and the mark stands under the character at fault.
+HOSTILE_LAYOUTS = [
+    (
+        "right-to-left-override-first",
+        SemVer,
+        "\u202e3.2.1",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:1 ]",
+            "   │",
+            " 1 │ \ufffd3.2.1",
+            "   │ ┬  ",
+            "   │ ╰── found '\\u{202e}' expected 'v', or integer",
+            "───╯",
+        ),
+    ),
+    (
+        "right-to-left-override-in-pre-release",
+        SemVer,
+        "1.2.3-\u202e1.cr",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:7 ]",
+            "   │",
+            " 1 │ 1.2.3-\ufffd1.cr",
+            "   │       ┬  ",
+            "   │       ╰── found '\\u{202e}' expected dot-separated list, '+', or end of input",
+            "───╯",
+        ),
+    ),
+    (
+        "byte-order-mark-first",
+        SemVer,
+        "\ufeff1.2.3",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:1 ]",
+            "   │",
+            " 1 │ \ufffd1.2.3",
+            "   │ ┬  ",
+            "   │ ╰── found '\\u{feff}' expected 'v', or integer",
+            "───╯",
+        ),
+    ),
+    (
+        "tag-characters-after-the-version",
+        SemVer,
+        "1.2.3" + "".join(chr(0xE0000 + ord(c)) for c in "ignore"),
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:6 ]",
+            "   │",
+            " 1 │ 1.2.3" + "\ufffd" * 6,
+            "   │      ┬  ",
+            f"   │      ╰── found '\\u{{e0069}}' expected {AFTER_PATCH}",
+            "───╯",
+        ),
+    ),
+    # Format characters after the span are pictures too, and so is a joiner that joins nothing; the
+    # column of the fault counts them as the characters they now show as.
+    (
+        "format-characters-after-the-span",
+        Other,
+        "a-\u202eb\u200bc\u0378\u200d",
+        lines(
+            "Error: ",
+            f"   ╭─[ {OTHER}:1:2 ]",
+            "   │",
+            " 1 │ a-\ufffdb\ufffdc\ufffd\ufffd",
+            "   │  ┬  ",
+            "   │  ╰── found '-' expected identifier, or end of input",
+            "───╯",
+        ),
+    ),
+    (
+        "joiner-that-joins-no-identifier-before",
+        Other,
+        "a\u200c-",
+        lines(
+            "Error: ",
+            f"   ╭─[ {OTHER}:1:3 ]",
+            "   │",
+            " 1 │ a\ufffd-",
+            "   │   ┬  ",
+            "   │   ╰── found '-' expected identifier, or end of input",
+            "───╯",
+        ),
+    ),
+    # A joiner inside an identifier stays as it is, but at fault it takes no column: pictured.
+    (
+        "joiner-inside-an-identifier-at-fault",
+        SemVer,
+        "1.2.3-a\u200cb",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:8 ]",
+            "   │",
+            " 1 │ 1.2.3-a\ufffdb",
+            "   │        ┬  ",
+            "   │        ╰── found '\\u{200c}' expected alphanumeric or '-', '.', '+', or end of input",
+            "───╯",
+        ),
+    ),
+    # A joiner next to a mark pictured at fault joins nothing the reader sees: pictured too.
+    (
+        "joiner-after-a-mark-pictured-at-fault",
+        Other,
+        "\u0301\u200da",
+        lines(
+            "Error: ",
+            f"   ╭─[ {OTHER}:1:1 ]",
+            "   │",
+            " 1 │ \ufffd\ufffda",
+            "   │ ┬  ",
+            "   │ ╰── found '\\u{301}' expected identifier",
+            "───╯",
+        ),
+    ),
+    (
+        "joiner-between-emoji",
+        Other,
+        "\U0001F600\u200d\U0001F600",
+        lines(
+            "Error: ",
+            f"   ╭─[ {OTHER}:1:1 ]",
+            "   │",
+            " 1 │ \U0001F600\ufffd\U0001F600",
+            "   │ ┬─   ",
+            "   │ ╰──── found '\U0001F600' expected identifier",
+            "───╯",
+        ),
+    ),
+    (
+        "combining-mark-at-fault-after-its-letter",
+        DotSeparated,
+        "1.e\u0301",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SOURCE_NAMES['DotSeparated']}:1:4 ]",
+            "   │",
+            " 1 │ 1.e\ufffd",
+            "   │    ┬  ",
+            "   │    ╰── found '\\u{301}' expected alphanumeric or '-', '.', or end of input",
+            "───╯",
+        ),
+    ),
+    (
+        "variation-selector-at-fault",
+        SemVer,
+        "1.2.3\ufe0f",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:6 ]",
+            "   │",
+            " 1 │ 1.2.3\ufffd",
+            "   │      ┬  ",
+            f"   │      ╰── found '\\u{{fe0f}}' expected {AFTER_PATCH}",
+            "───╯",
+        ),
+    ),
+    (
+        "soft-hyphen-at-fault",
+        SemVer,
+        "1.2.3\u00ad4",
+        lines(
+            "Error: ",
+            f"   ╭─[ {SEMVER}:1:6 ]",
+            "   │",
+            " 1 │ 1.2.3\ufffd4",
+            "   │      ┬  ",
+            f"   │      ╰── found '\\u{{ad}}' expected {AFTER_PATCH}",
+            "───╯",
+        ),
+    ),
+]
+
+
+@pytest.mark.parametrize("cls, text, report", [row[1:] for row in HOSTILE_LAYOUTS],
+                         ids=[row[0] for row in HOSTILE_LAYOUTS])
+def test_hostile_layout(cls, text, report):
+    assert refusal(cls, text) == report
+
+
+# Joiners inside identifiers (Persian and Indic names) stay as they are, before the span or after it.
+@pytest.mark.parametrize(
+    "text, at",
+    [("می\u200cخواهم-", 8), ("क\u094d\u200dष-", 4), ("a-b\u200cc", 1), ("a\u200d\u0301b-", 4)],
+    ids=["persian-before", "devanagari-before", "after-the-span", "joiner-before-a-mark"],
+)
+def test_joiners_inside_identifiers_stay_as_they_are(text, at):
+    report = refusal(Other, text)
+    assert report.split("\n")[3] == " 1 │ " + text
+    assert report == plain_report("Other", text, at, at + 1, f"found '{text[at]}' expected identifier, or end of input")
+
+
+# Every code point at fault, wherever it lies, gets the one mark, one or two columns wide (a tab is
+# wider), under the column where it stands: planes 0, 1, 2 and 14 whole, every 97th of the others.
+SAMPLED_CODE_POINTS = [
+    cp for cp in range(0x110000)
+    if not 0xD800 <= cp <= 0xDFFF and not 0x30 <= cp <= 0x39 and cp != 0x09
+    and (cp < 0x30000 or 0xE0000 <= cp < 0xF0000 or cp % 97 == 0)
+]
+
+
+def test_every_character_at_fault_is_marked():
+    unmarked = []
+    for cp in SAMPLED_CODE_POINTS:
+        rows = refusal(SemVer, "1.2." + chr(cp) + "x").split("\n")
+        if rows[4] not in ("   │     ┬  ", "   │     ┬─  ") or not rows[5].startswith("   │     ╰─"):
+            unmarked.append(f"U+{cp:04X}")
+    assert unmarked == []
+
+
 @pytest.mark.parametrize("text", ["", "1", "1.", "1.2", "1.2.", "v", "1.2.3-rc."])
 def test_found_end_of_input_has_an_empty_span(text):
     rows = refusal(SemVer, text).split("\n")
@@ -600,8 +914,8 @@ FOLLOWING = ["", "4.5.6", "x" * 100_000, "\n" * 100_000, "\t日 \u2028 x"]
 )
 def test_only_the_first_line_is_shown(line_break, following):
     text = "1.2.3" + line_break + following
-    found = line_break[0]
-    assert refusal(SemVer, text) == plain_report("SemVer", text, 5, 6, f"found '{found}' expected {AFTER_PATCH}")
+    message = f"found {found(line_break[0])} expected {AFTER_PATCH}"
+    assert refusal(SemVer, text) == plain_report("SemVer", text, 5, 6, message)
 
 
 # The first break found wherever it stands, after letters whose bytes resemble a break's (ª is C2 AA,
@@ -612,7 +926,7 @@ def test_only_the_first_line_is_shown(line_break, following):
 def test_first_break_after_any_prefix(prefix, letters, line_break):
     line = prefix + "a" * letters
     text = line + line_break + "b" + line_break
-    message = f"found '{line_break}' expected identifier, or end of input"
+    message = f"found {found(line_break)} expected identifier, or end of input"
     assert refusal(Other, text) == plain_report("Other", text, len(line), len(line) + 1, message)
 
 

@@ -70,3 +70,30 @@ def test_report_widths_follow_east_asian_width():
         if ("┬─" in mark_row(character)) != wide:
             wrong.append(f"U+{ord(character):04X}")
     assert not wrong, f"{len(wrong)} code points shown at the wrong width: {wrong[:20]}"
+
+
+def report_rows(character):
+    try:
+        SemVer("1.2." + character + "x")
+    except RuntimeError as error:
+        return str(error).split("\n")
+    raise AssertionError(f"U+{ord(character):04X} was accepted")
+
+
+def test_reports_picture_exactly_what_a_terminal_would_not_show():
+    """At fault, a control, a format character, an unassigned code point or a character that takes
+    no column is shown as a picture and named by its escape; every other character as it is."""
+    wrong = []
+    for character in CODE_POINTS:
+        if character.isspace() or "0" <= character <= "9":
+            continue
+        rows = report_rows(character)
+        category = unicodedata.category(character)
+        zero_width = category in ("Mn", "Me", "Cf") or 0x1160 <= ord(character) <= 0x11FF or 0xD7B0 <= ord(character) <= 0xD7FF
+        pictured = category in ("Cc", "Cf", "Cn") or zero_width
+        escaped = category in ("Cf", "Cn") or zero_width
+        shown = rows[3] == " 1 │ 1.2." + character + "x"
+        named = f"found '\\u{{{ord(character):x}}}' expected" in rows[5]
+        if shown == pictured or named != escaped:
+            wrong.append(f"U+{ord(character):04X}")
+    assert not wrong, f"{len(wrong)} code points shown or named wrongly: {wrong[:20]}"

@@ -2,7 +2,8 @@
 """Generate src/unicode/tables.cpp from the Unicode Character Database.
 
 The core answers a handful of character questions (identifier start and continue, white space,
-terminal width, grapheme extension, printability) from one byte of property bits per code point.
+terminal width, grapheme extension, printability, whether a character is a format character or
+unassigned) from one byte of property bits per code point.
 This script reads four files of the Unicode Character Database, computes that byte for every code
 point U+0000..U+10FFFF, packs the bytes into a two-stage lookup table and writes it as C++.
 
@@ -47,6 +48,7 @@ WIDE = 1 << 3
 ZERO_WIDTH = 1 << 4
 GRAPHEME_EXTEND = 1 << 5
 NOT_PRINTABLE = 1 << 6
+FORMAT_OR_UNASSIGNED = 1 << 7
 
 BIT_NAMES = {
     XID_START: "xid_start",
@@ -56,11 +58,12 @@ BIT_NAMES = {
     ZERO_WIDTH: "zero_width",
     GRAPHEME_EXTEND: "grapheme_extend",
     NOT_PRINTABLE: "not_printable",
+    FORMAT_OR_UNASSIGNED: "format_or_unassigned",
 }
 
 # What a code point that no file mentions gets: unassigned (Cn), hence not printable and nothing
 # else. Code points above U+10FFFF are answered with this value too.
-UNASSIGNED_BITS = NOT_PRINTABLE
+UNASSIGNED_BITS = NOT_PRINTABLE | FORMAT_OR_UNASSIGNED
 
 DATA_FILES = (
     "DerivedCoreProperties.txt",
@@ -86,6 +89,10 @@ ZERO_WIDTH_EXTRA_RANGES = ((0x1160, 0x11FF), (0xD7B0, 0xD7FF))
 
 NOT_PRINTABLE_CATEGORIES = frozenset({"Cc", "Cf", "Co", "Cs", "Cn", "Zl", "Zp", "Zs"})
 NOT_PRINTABLE_EXCEPTIONS = frozenset({0x0020})  # the ASCII space prints as itself
+
+# Characters that no terminal shows as themselves: format characters (the bidirectional controls,
+# joiners, tag characters, the byte order mark, ...) and unassigned code points.
+FORMAT_OR_UNASSIGNED_CATEGORIES = frozenset({"Cf", "Cn"})
 
 BLOCK_SHIFTS = range(1, 17)  # candidate block sizes 2 .. 65536
 VALUES_PER_LINE = 16
@@ -255,6 +262,8 @@ def compute_bits(data: UcdData) -> bytes:
             value |= GRAPHEME_EXTEND
         if category in NOT_PRINTABLE_CATEGORIES and cp not in NOT_PRINTABLE_EXCEPTIONS:
             value |= NOT_PRINTABLE
+        if category in FORMAT_OR_UNASSIGNED_CATEGORIES:
+            value |= FORMAT_OR_UNASSIGNED
         bits[cp] = value
     return bytes(bits)
 
@@ -284,9 +293,20 @@ SANITY_FACTS = (
     (0x00A0, WHITE_SPACE | NOT_PRINTABLE, WIDE | ZERO_WIDTH, "no-break space"),
     (0x0085, WHITE_SPACE | NOT_PRINTABLE, 0, "next line control"),
     (0x2028, WHITE_SPACE | NOT_PRINTABLE, 0, "line separator"),
-    (0x00AD, NOT_PRINTABLE, ZERO_WIDTH, "soft hyphen is one column wide"),
-    (0x200B, ZERO_WIDTH | NOT_PRINTABLE, WHITE_SPACE, "zero width space"),
-    (0xFEFF, ZERO_WIDTH | NOT_PRINTABLE, WHITE_SPACE, "byte order mark"),
+    (0x00AD, NOT_PRINTABLE | FORMAT_OR_UNASSIGNED, ZERO_WIDTH, "soft hyphen is one column wide"),
+    (0x200B, ZERO_WIDTH | NOT_PRINTABLE | FORMAT_OR_UNASSIGNED, WHITE_SPACE, "zero width space"),
+    (0xFEFF, ZERO_WIDTH | NOT_PRINTABLE | FORMAT_OR_UNASSIGNED, WHITE_SPACE, "byte order mark"),
+    (0x202E, ZERO_WIDTH | FORMAT_OR_UNASSIGNED, XID_CONTINUE, "right-to-left override"),
+    (0x2066, ZERO_WIDTH | FORMAT_OR_UNASSIGNED, XID_CONTINUE, "left-to-right isolate"),
+    (0x061C, FORMAT_OR_UNASSIGNED, XID_CONTINUE, "Arabic letter mark"),
+    (0xE0041, FORMAT_OR_UNASSIGNED, XID_CONTINUE, "tag latin capital letter A"),
+    (0x0600, FORMAT_OR_UNASSIGNED, XID_CONTINUE, "Arabic number sign"),
+    (0x200D, FORMAT_OR_UNASSIGNED, 0, "ZWJ is a format character"),
+    (0x0301, 0, FORMAT_OR_UNASSIGNED, "a combining mark is no format character"),
+    (0xFE0F, 0, FORMAT_OR_UNASSIGNED, "a variation selector is no format character"),
+    (0x0085, 0, FORMAT_OR_UNASSIGNED, "a control is no format character"),
+    (0xE000, 0, FORMAT_OR_UNASSIGNED, "private use is assigned"),
+    (0xFFFD, 0, FORMAT_OR_UNASSIGNED | NOT_PRINTABLE, "replacement character prints"),
     (0x1160, ZERO_WIDTH, NOT_PRINTABLE | WIDE, "Hangul Jungseong filler"),
     (0x11A8, ZERO_WIDTH, NOT_PRINTABLE, "Hangul final consonant"),
     (0x1100, WIDE, ZERO_WIDTH, "Hangul initial consonant"),
@@ -338,7 +358,7 @@ def sanity_check(bits: bytes) -> None:
             | (XID_CONTINUE if cont else 0)
             | (WHITE_SPACE if space else 0)
             | (0 if printable else NOT_PRINTABLE)
-        )
+        )  # no ASCII character is a format character
         if bits[cp] != expected:
             problems.append(
                 f"U+{cp:04X} (ASCII): bits are {_describe(bits[cp])}, "

@@ -15,23 +15,28 @@ namespace {
 
 constexpr unsigned tab_width = 4;
 
+// A character of the line as the report shows it.
 struct Character {
-    char32_t code_point;
     std::size_t length;  // in bytes
-    unsigned width;      // in columns
+    unsigned width;      // in columns, as shown: a picture takes one
     bool white_space;
+    Picture picture;     // what is shown in its place, if it is not shown as it is
 };
 
-// The character that begins at byte `at` of `line` and stands at character index `k` there.
-Character character_at(std::string_view line, std::size_t at, std::size_t k) noexcept {
+// The character that begins at byte `at` of `line` and stands at character index `k` there, when
+// the character at fault begins at byte `fault`.
+Character character_at(std::string_view line, std::size_t at, std::size_t k, std::size_t fault) noexcept {
     const auto byte = static_cast<unsigned char>(line[at]);
     if (byte < 0x80) {
-        if (byte == '\t') return {byte, 1, tab_width - static_cast<unsigned>(k % tab_width), true};
-        return {byte, 1, 1, byte == ' ' || (byte >= '\n' && byte <= '\r')};
+        if (byte == '\t') return {1, tab_width - static_cast<unsigned>(k % tab_width), true, {}};
+        const bool white_space = byte == ' ' || (byte >= '\n' && byte <= '\r');
+        return {1, 1, white_space, control_picture(byte)};
     }
     const unicode::Decoded d = unicode::decode_at(line, at);
     const unicode::DisplayProperties p = unicode::display_properties(d.code_point);
-    return {d.code_point, d.length, p.white_space ? 1 : p.width, p.white_space};
+    if (p.white_space) return {d.length, 1, true, {}};
+    const Picture picture = picture_in_line(line, at, d.code_point, d.length, fault);
+    return {d.length, picture.empty() ? p.width : 1, false, picture};
 }
 
 // Printable ASCII other than the space: shown as it is, one column wide. Most lines are made of
@@ -42,13 +47,13 @@ constexpr bool is_graphic_ascii(unsigned char byte) noexcept { return byte > ' '
 // is one wide.
 class ColumnWidths {
 public:
-    ColumnWidths(std::string_view line, std::size_t at, std::size_t column) noexcept
-        : line_(line), at_(at), column_(column) {}
+    ColumnWidths(std::string_view line, std::size_t at, std::size_t column, std::size_t fault) noexcept
+        : line_(line), at_(at), column_(column), fault_(fault) {}
 
     unsigned next() noexcept {
         const std::size_t k = column_++;
         if (at_ >= line_.size()) return 1;
-        const Character c = character_at(line_, at_, k);
+        const Character c = character_at(line_, at_, k, fault_);
         at_ += c.length;
         return c.width;
     }
@@ -57,6 +62,7 @@ private:
     std::string_view line_;
     std::size_t at_;
     std::size_t column_;
+    std::size_t fault_;
 };
 
 // Where the label's span begins, as the rows under the line need it.
@@ -66,13 +72,14 @@ struct LabelStart {
 };
 
 // The source row: the line up to its last character that is not white space, a tab as the spaces
-// of its width, other white space as one space, a control character as its picture (one column,
-// as wide as the control is counted), every other character as it is; characters inside
+// of its width, other white space as one space, a character that has a picture (model.hpp) as its
+// picture, one column wide, every other character as it is; characters inside
 // the label's span in the label's colour, the others in the unmarked colour. White space is owed
 // until a shown character follows it, so trailing white space is never written.
 class SourceRow {
 public:
-    SourceRow(PaintedText& text, std::string_view line) noexcept : text_(text), line_(line) {}
+    SourceRow(PaintedText& text, std::string_view line, std::size_t fault) noexcept
+        : text_(text), line_(line), fault_(fault) {}
 
     // Writes the characters from the current one up to character index `stop` (or the end of the
     // line) as region `region` (0 before the span, 1 inside it, 2 after it) and returns the
@@ -98,15 +105,15 @@ public:
                 owe(spaces, at_ + n);
                 width += spaces;
             } else {
-                const Character c = character_at(line_, at_, k_);
+                const Character c = character_at(line_, at_, k_, fault_);
                 if (c.white_space) {
                     write_run();
                     owe(c.width, at_ + c.length);
                 } else {
                     pay_owed();
-                    if (const ControlPicture picture = control_picture(c.code_point); !picture.empty()) {
+                    if (!c.picture.empty()) {
                         write_run();
-                        text_.painted(colours_[region_], picture.text());
+                        text_.painted(colours_[region_], c.picture.text());
                         run_ = at_ + c.length;
                     }
                 }
@@ -154,6 +161,7 @@ private:
 
     PaintedText& text_;
     std::string_view line_;
+    std::size_t fault_;
     std::size_t region_ = 0;
     std::size_t at_ = 0;          // the current character's first byte
     std::size_t k_ = 0;           // its character index
@@ -162,8 +170,9 @@ private:
     bool owing_ = false;
 };
 
-LabelStart write_source_row(PaintedText& text, std::string_view line, const ReportLabel& label) {
-    SourceRow row(text, line);
+LabelStart write_source_row(PaintedText& text, const ErrorReport& report) {
+    const ReportLabel& label = report.label;
+    SourceRow row(text, report.line, report.fault);
     LabelStart start{row.write(label.start, 0), 0};
     // Columns past the end of the line are one wide.
     start.blank_width += label.start - std::min(label.start, row.characters());
@@ -202,7 +211,7 @@ void write_row(PaintedText& text, const ErrorReport& report, const LabelStart& s
     text.plain_spaces(start.blank_width);
 
     const ReportLabel& label = report.label;
-    ColumnWidths widths(report.line, start.byte, label.start);
+    ColumnWidths widths(report.line, start.byte, label.start, report.fault);
     for (std::size_t c = label.start; c < label.end + 2; ++c) {
         const unsigned width = widths.next();
         if (width == 0) continue;
@@ -213,13 +222,14 @@ void write_row(PaintedText& text, const ErrorReport& report, const LabelStart& s
 }
 
 // Enough room for the whole text, so that it is written without moving: a tab widens to at most
-// four spaces, a control character to a picture of three bytes (a C1 control takes two, and its
-// first byte is C2), and any other character to no more columns than it has bytes; a glyph takes
-// three bytes; a report holds at most sixteen painted runs.
+// four spaces, a control character to a picture of three bytes, a character of two bytes (a C1
+// control, a format character, an unassigned code point, a combining mark at fault) to a picture of
+// three, and any other character to no more columns than it has bytes; a glyph takes three bytes;
+// a report holds at most sixteen painted runs.
 std::size_t size_bound(const ErrorReport& report, bool colour) {
     const std::string_view line = report.line;
-    // Bytes widen by 3 (a tab), 2 (another C0 control, DEL) or 1 (C2), summed in blocks that a
-    // byte-wide sum holds, so that the compiler can count many bytes at once.
+    // Bytes widen by 3 (a tab), 2 (another C0 control, DEL) or 1 (the first of two), summed in
+    // blocks that a byte-wide sum holds, so that the compiler can count many bytes at once.
     std::size_t widened = 0;
     for (std::size_t i = 0; i < line.size();) {
         const std::size_t stop = std::min(line.size(), i + 64);
@@ -227,7 +237,7 @@ std::size_t size_bound(const ErrorReport& report, bool colour) {
         for (; i < stop; ++i) {
             const auto byte = static_cast<unsigned char>(line[i]);
             const bool control = byte < 0x20 || byte == 0x7F;
-            const bool one_more = byte == '\t' || byte == 0xC2;
+            const bool one_more = byte == '\t' || (byte >= 0xC2 && byte < 0xE0);
             block = static_cast<unsigned char>(block + 2 * control + one_more);
         }
         widened += block;
@@ -272,7 +282,7 @@ std::string render_report(const ErrorReport& report, bool colour) {
     text.painted(frame_colour, "1 ");
     text.painted(frame_colour, glyphs.vertical);
     text.plain(" ");
-    const LabelStart start = write_source_row(text, report.line, label);
+    const LabelStart start = write_source_row(text, report);
     text.plain("\n");
 
     // Mark row: the mark under the anchor, the underline under the rest of the span.

@@ -7,11 +7,16 @@
 #include <cstring>
 
 #include "fault.hpp"
+#include "package/version/text.hpp"
+#include "unicode/properties.hpp"
 #include "unicode/utf8.hpp"
 
 namespace vedra::diagnostics {
 
 namespace {
+
+constexpr char32_t zero_width_non_joiner = 0x200C;
+constexpr char32_t zero_width_joiner = 0x200D;
 
 // Where the first line of `text` ends: the first byte of its first line break, and the first byte
 // after that break (a carriage return and a line feed make one break); the size of the text twice
@@ -73,20 +78,60 @@ std::size_t characters_between(std::string_view text, std::size_t from, std::siz
     return count;
 }
 
-// The character between single quotes; a control character as its picture.
-void append_quoted(std::string& out, char32_t c) {
+// A character that takes no column of its own and is no white space.
+bool takes_no_column(char32_t c) noexcept {
+    const unicode::DisplayProperties p = unicode::display_properties(c);
+    return p.width == 0 && !p.white_space;
+}
+
+// Whether the character that ends just before byte `at` of `line` and the one that begins at byte
+// `next` are both identifier characters other than the joiners themselves, each shown as it is
+// (the character at fault is not, when it takes no column).
+bool between_identifier_characters(std::string_view line, std::size_t at, std::size_t next,
+                                   std::size_t fault) noexcept {
+    const auto identifier = [&](std::size_t from) {
+        const char32_t c = unicode::decode_at(line, from).code_point;
+        return unicode::is_xid_continue(c) && c != zero_width_non_joiner && c != zero_width_joiner &&
+               !(from == fault && takes_no_column(c));
+    };
+    if (at == 0 || next >= line.size()) return false;
+    std::size_t before = at - 1;  // the first byte of the character before
+    while (before > 0 && at - before < 4 && (static_cast<unsigned char>(line[before]) & 0xC0) == 0x80)
+        --before;
+    return identifier(before) && identifier(next);
+}
+
+// A line break that a found character would start a new line with, unless it is the line feed.
+constexpr bool breaks_a_line(char32_t c) noexcept {
+    return (c >= U'\v' && c <= U'\r') || c == 0x85 || c == 0x2028 || c == 0x2029;
+}
+
+// The found character between single quotes. A control character is written as its picture; a line
+// break other than the line feed, a format character, an unassigned code point and a character that
+// takes no column are written as escapes (\r, \u{202e}), so that the message names what the line
+// shows as a picture; every other character, a tab or a line feed included, as it is.
+void append_found(std::string& out, char32_t c) {
     out += '\'';
-    if (const ControlPicture picture = control_picture(c); !picture.empty())
+    if (c == U'\r') {
+        out += "\\r";
+    } else if (breaks_a_line(c) || unicode::is_format_or_unassigned(c)) {
+        version::write_code_point_escape(out, c);
+    } else if (const Picture picture = control_picture(c); !picture.empty()) {
         out += picture.text();
-    else
+    } else if (takes_no_column(c)) {
+        version::write_code_point_escape(out, c);
+    } else {
         unicode::append_utf8(out, c);
+    }
     out += '\'';
 }
 
 void append_item(std::string& out, const version::ExpectedItem& item) {
     switch (item.kind()) {
         case version::ExpectedItem::Kind::token:
-            append_quoted(out, item.token());
+            out += '\'';
+            unicode::append_utf8(out, item.token());
+            out += '\'';
             return;
         case version::ExpectedItem::Kind::label:
             out += version::label_text(item.label());
@@ -97,14 +142,13 @@ void append_item(std::string& out, const version::ExpectedItem& item) {
     }
 }
 
-// "found 'x' expected integer", "found end of input expected digit, or '.'". The found character
-// is written as it is, a tab or a line break included; only a control character is pictured.
+// "found 'x' expected integer", "found end of input expected digit, or '.'".
 std::string failure_message(const version::ParseFailure& failure) {
     std::string out;
     out.reserve(96);
     out += "found ";
     if (failure.found)
-        append_quoted(out, *failure.found);
+        append_found(out, *failure.found);
     else
         out += "end of input";
     out += " expected ";
@@ -123,6 +167,19 @@ std::string failure_message(const version::ParseFailure& failure) {
 }
 
 }  // namespace
+
+Picture picture_in_line(std::string_view line, std::size_t at, char32_t c, std::size_t length,
+                        std::size_t fault) noexcept {
+    if (c < 0xA0) return control_picture(c);
+    if (unicode::is_format_or_unassigned(c)) {
+        const bool joiner = c == zero_width_non_joiner || c == zero_width_joiner;
+        if (joiner && at != fault && between_identifier_characters(line, at, at + length, fault))
+            return {};
+        return replacement_picture;
+    }
+    if (at == fault && takes_no_column(c)) return replacement_picture;
+    return {};
+}
 
 std::string_view source_name(version::Kind kind) noexcept {
     switch (kind) {
@@ -157,6 +214,7 @@ ErrorReport build_error_report(version::Kind kind, std::string_view text,
     report.label.start = start;
     report.label.end = std::max(start, end);
     report.label.message = failure_message(failure);
+    if (failure.end > failure.start) report.fault = failure.start;
     return report;
 }
 

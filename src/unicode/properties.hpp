@@ -24,6 +24,7 @@ inline constexpr std::uint8_t zero_width = 1u << 4;       // occupies no termina
 inline constexpr std::uint8_t grapheme_extend = 1u << 5;  // Grapheme_Extend
 inline constexpr std::uint8_t not_printable = 1u << 6;    // control, format, private use, surrogate,
                                                           // unassigned, separator other than U+0020
+inline constexpr std::uint8_t format_or_unassigned = 1u << 7;  // general category Cf or Cn
 }  // namespace detail
 
 [[nodiscard]] inline bool is_xid_start(char32_t c) noexcept {
@@ -52,6 +53,14 @@ inline constexpr std::uint8_t not_printable = 1u << 6;    // control, format, pr
 [[nodiscard]] inline bool is_printable(char32_t c) noexcept {
     if (c < 0x80) return c >= 0x20 && c < 0x7F;
     return (detail::property_bits(c) & detail::not_printable) == 0;
+}
+
+// A format character (general category Cf: the bidirectional controls, the joiners, the byte order
+// mark, the tag characters, ...) or an unassigned code point (Cn): what no terminal shows as a
+// character of its own. No ASCII character is either.
+[[nodiscard]] inline bool is_format_or_unassigned(char32_t c) noexcept {
+    if (c < 0x80) return false;
+    return (detail::property_bits(c) & detail::format_or_unassigned) != 0;
 }
 
 // How a character is laid out on a terminal, from one table lookup: whether it is White_Space, and

@@ -166,8 +166,6 @@ void write_joined(std::string& out, const TextList& list) {
     }
 }
 
-namespace {
-
 void write_code_point_escape(std::string& out, char32_t cp) {
     char digits[8];
     const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<std::uint32_t>(cp), 16);
@@ -175,6 +173,8 @@ void write_code_point_escape(std::string& out, char32_t cp) {
     out.append(digits, result.ptr);
     out += '}';
 }
+
+namespace {
 
 bool plain_ascii(unsigned char c) noexcept { return c >= 0x20 && c < 0x7F && c != '\\' && c != '"'; }
 

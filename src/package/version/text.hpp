@@ -113,6 +113,7 @@ void write_joined(std::string& out, const TextList& list);
 
 // The shared pieces of the debug form.
 void write_quoted(std::string& out, std::string_view text);  // "text" with escapes
+void write_code_point_escape(std::string& out, char32_t cp);  // \u{202e}
 void write_list(std::string& out, const TextList& list);     // ["a", "b"]
 void write_optional_list(std::string& out, const OptionalTextList& list);  // None | Some([...])
 
