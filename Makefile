@@ -17,11 +17,11 @@ unexport MAKEFLAGS
 START = @mkdir -p build && echo "$@ start $$(date +%s)" >> build/times
 END = @echo "$@ end $$(date +%s)" >> build/times
 
-.PHONY: ci fuzz readme asan debug pypy release wheels bench sdist docs
+.PHONY: ci fuzz readme asan cffi debug pypy release wheels bench sdist docs
 
 # What CI checks. The aarch64 tests under emulation are the longest: they and their roots start first.
 ci: fuzz test-cp313-aarch64 test-cp314-aarch64 test-cp315-aarch64 test-cp311-aarch64 test-pp311-aarch64 \
-    readme asan debug pypy release bench docs
+    readme asan cffi debug pypy release bench docs
 
 # libFuzzer on every grammar under the sanitizers for FUZZ_SECONDS each, and on the module's Python
 # surface (atheris, in a venv under build/) for FUZZ_PYTHON_SECONDS; then the saved corpora and the
@@ -51,14 +51,29 @@ asan: readme
 	    PYTHONPATH=build/ci-asan $(PYTHON) -m pytest -q -p no:cacheprovider --ignore=tests/test_typing.py
 	$(END)
 
+# The whole suite against the other binding, the layer in Python that calls the core through cffi
+# (src/cffi, what PyPy installs), built here for the host's CPython; then the two bindings driven side
+# by side in one process by the same operations (the extension that `readme` installs). The typing
+# tests, which do not depend on the binding, run in `readme`.
+cffi: readme
+	$(START)
+	cmake -S . -B build/ci-cffi -G Ninja -DVEDRA_CFFI=ON -DVEDRA_WERROR=ON \
+	    -DPython_EXECUTABLE="$$(command -v $(PYTHON))" > /dev/null
+	cmake --build build/ci-cffi
+	PYTHONPATH=build/ci-cffi $(PYTHON) -m pytest -q -p no:cacheprovider --ignore=tests/test_typing.py
+	VEDRA_CFFI_DIR=build/ci-cffi $(PYTHON) -m pytest -q -p no:cacheprovider tests/test_bindings_agree.py
+	$(END)
+
 # The whole suite on the debug builds of CPython 3.14 and 3.15 (assertions, reference-count checks),
-# from Debian unstable, in development mode.
+# from Debian unstable, in development mode, with the test requirements of pyproject.toml.
 debug: debug-3.14 debug-3.15
 debug-%: root-unstable-amd64
 	$(START)
+	$(PYTHON) tools/test_requirements.py > build/ci-requirements-$*d.txt
 	nice -n 5 $(PYTHON) tools/debian_root.py unstable-amd64 --run ' \
 	    python$*d -m venv --clear build/ci-venv-$*d && \
-	    build/ci-venv-$*d/bin/python -m pip install -q --disable-pip-version-check pytest hypothesis rich && \
+	    build/ci-venv-$*d/bin/python -m pip install -q --disable-pip-version-check \
+	        -r build/ci-requirements-$*d.txt && \
 	    cmake -S . -B build/ci-$*d -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEDRA_WERROR=ON \
 	        -DPython_EXECUTABLE=$$PWD/build/ci-venv-$*d/bin/python > /dev/null && \
 	    cmake --build build/ci-$*d && \
@@ -66,14 +81,14 @@ debug-%: root-unstable-amd64
 	$(END)
 
 # The whole suite on Debian's PyPy 3.11 (unstable), against the module that `pip install .` makes
-# there: the core called through cffi (src/cffi). Hypothesis is pinned to the last release that
-# PyPy installs without building a native part.
+# there: the core called through cffi (src/cffi), with the test requirements of pyproject.toml.
 pypy: root-unstable-amd64
 	$(START)
+	$(PYTHON) tools/test_requirements.py > build/ci-requirements-pypy.txt
 	nice -n 5 $(PYTHON) tools/debian_root.py unstable-amd64 --run ' \
 	    pypy3 -m venv --clear build/ci-venv-pypy && \
-	    build/ci-venv-pypy/bin/python -m pip install -q --disable-pip-version-check pytest \
-	        hypothesis==6.155.2 rich && \
+	    build/ci-venv-pypy/bin/python -m pip install -q --disable-pip-version-check \
+	        -r build/ci-requirements-pypy.txt && \
 	    build/ci-venv-pypy/bin/python -m pip install -q --disable-pip-version-check . && \
 	    build/ci-venv-pypy/bin/python -m pytest -q -p no:cacheprovider'
 	$(END)

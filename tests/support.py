@@ -26,19 +26,29 @@ Version, SemVer, DotSeparated, Other = (
 # The registry version lists and the Unicode Character Database, where tools/machine.py says.
 SHARED_DIR = runpy.run_path(str(pathlib.Path(__file__).resolve().parents[1] / "tools" / "machine.py"))["SHARED_DIR"]
 
-# On PyPy the module is its cffi layer (src/cffi), and what only CPython has is not tested there:
-# reference counts, the C API, the collector's settings, sys.getsizeof, C calls that keep the
-# interpreter lock (docs/install.md, "PyPy").
+# The suite runs against either binding of the one core: the extension module, written against
+# CPython's C API, or the layer in Python that calls the core through cffi (src/cffi), which PyPy
+# installs and `make cffi` builds on CPython too. Which one is imported as `vedra` decides.
+EXTENSION = not vedra.__file__.endswith(".py")
+BINDING = "extension" if EXTENSION else "cffi"
 CPYTHON = sys.implementation.name == "cpython"
 
 
 def cpython_only(reason):
+    """For what only CPython has, whichever binding runs there: reference counts, the collector's
+    settings, sys.getsizeof, C calls that keep the interpreter lock (docs/install.md, "PyPy")."""
     return pytest.mark.skipif(not CPYTHON, reason=reason)
 
 
-# How an interpreter's own messages name the classes: by their full name "builtins.SemVer" on
-# CPython, by their name on PyPy.
-CLASS_PREFIX = "builtins." if CPYTHON else ""
+def extension_only(reason):
+    """For what only the extension module does: its objects' memory, its built-in functions, its
+    refusal of a second interpreter, the C API's own paths into it."""
+    return pytest.mark.skipif(not EXTENSION, reason=reason)
+
+
+# How an interpreter's own messages name the classes: by their full name "builtins.SemVer" for the
+# extension's, by their name for the layer's (classes written in Python).
+CLASS_PREFIX = "builtins." if EXTENSION else ""
 
 
 # Under a sanitizer build the interpreter runs with the sanitizer runtimes preloaded; children must

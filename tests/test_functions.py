@@ -7,7 +7,7 @@ import textwrap
 import pytest
 
 import vedra
-from support import CPYTHON, INSIDE_PRELUDE, Outer, run_python
+from support import CPYTHON, EXTENSION, INSIDE_PRELUDE, Outer, run_python
 
 V = vedra.package.version
 Version = V.Version
@@ -369,8 +369,10 @@ WRITER_STATES = {
 
 @pytest.mark.parametrize("writer_state", WRITER_STATES)
 def test_fork_while_another_thread_prints(run_child, writer_state):
-    if "holding_lock" in WRITER_STATES[writer_state] and not CPYTHON:
-        pytest.skip("needs a C call that keeps the interpreter lock (CPython's ctypes.PyDLL)")
+    if "holding_lock" in WRITER_STATES[writer_state] and not EXTENSION:
+        # The layer takes the interpreter lock between the writes of a line; the extension writes
+        # it whole without it. Besides, a C call that keeps the lock is CPython's ctypes.PyDLL.
+        pytest.skip("the extension alone writes a line without taking the interpreter lock")
     rounds = 5
     child = run_child(
         f"""

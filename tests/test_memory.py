@@ -15,7 +15,7 @@ import sys
 
 import pytest
 
-from support import SANITIZED, DotSeparated, Other, SemVer, Version, cpython_only
+from support import SANITIZED, DotSeparated, Other, SemVer, Version, cpython_only, extension_only
 
 
 # --- no leaks on any path ------------------------------------------------------------------------
@@ -120,6 +120,7 @@ out.append([extra, len(text.encode()), sys.getsizeof(message)])
     SANITIZED, reason="a sanitizer's own bookkeeping dominates the peak resident size"
 )
 @cpython_only("sys.getsizeof and the size of a str are CPython's")
+@extension_only("the layer hands the core a copy of the text, and the report back, as bytes")
 @pytest.mark.parametrize("colour", [False, True], ids=["plain", "coloured"])
 @pytest.mark.parametrize("cls, text", [t[1:] for t in TEXTS], ids=[t[0] for t in TEXTS])
 def test_peak_memory_stays_within_four_times_the_text_beside_the_message(run_child, cls, text, colour):

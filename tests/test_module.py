@@ -18,9 +18,12 @@ from support import (
     SANITIZER_VARIABLES,
     DotSeparated,
     Other,
+    CPYTHON,
+    EXTENSION,
     SemVer,
     Version,
     cpython_only,
+    extension_only,
     run_python,
 )
 
@@ -137,6 +140,8 @@ def test_class_object(name, doc, signature):
     [("test_function", "(version)"), ("init_tracing", "()")],
     ids=["test_function", "init_tracing"],
 )
+@pytest.mark.skipif(CPYTHON and not EXTENSION,
+                    reason="CPython makes built-in functions of native code only, not of the layer's")
 def test_function_object(name, signature):
     function = getattr(vedra, name)
     assert isinstance(function, types.BuiltinFunctionType)
@@ -230,6 +235,30 @@ def test_public_attributes_are_exactly_the_properties(name, properties):
         assert hasattr(descriptor, "__get__") and hasattr(descriptor, "__set__")
 
 
+# Every name that an instance or its class shows, private ones included, on either binding:
+# exactly the names of any object, the module's name, and the properties. Of all the names the
+# interpreter's own listing gives (a binding's private state among them), none but a property's
+# takes an assignment or a deletion.
+@pytest.mark.parametrize(
+    "name, properties", PUBLIC_ATTRIBUTES, ids=[row[0] for row in PUBLIC_ATTRIBUTES]
+)
+def test_every_name_is_a_property_or_one_that_any_object_has(name, properties):
+    cls = getattr(version, name)
+    instance = make_instances()[name]
+    shown = set(dir(object())) | {"__module__"} | properties
+    assert set(dir(instance)) == shown
+    assert set(dir(cls)) == shown
+    before = repr(instance)
+    for attr in sorted((set(object.__dir__(instance)) | {"colour", "__dict__", "__key__"}) - properties):
+        expected = TypeError if attr == "__class__" else AttributeError
+        with pytest.raises(expected):
+            setattr(instance, attr, 1)
+        with pytest.raises((AttributeError, TypeError)):
+            delattr(instance, attr)
+    assert repr(instance) == before
+    assert type(instance) is cls
+
+
 @pytest.mark.parametrize("name", CLASS_NAMES)
 @pytest.mark.parametrize("operation", [copy.copy, copy.deepcopy, pickle.dumps])
 def test_no_copying_or_pickling_hook(name, operation):
@@ -302,6 +331,7 @@ SUBINTERPRETER_SCRIPT = textwrap.dedent(
 )
 
 
+@extension_only("the extension refuses a second interpreter; the layer is Python code, which any may run")
 def test_second_interpreter_is_refused():
     for name in SUBINTERPRETER_MODULES:
         try:
@@ -391,6 +421,7 @@ def embedding_program(tmp_path):
     return program
 
 
+@extension_only("the extension keeps objects of the runtime that first imported it")
 def test_a_runtime_initialised_again_gets_a_clean_import_error(tmp_path):
     program = embedding_program(tmp_path)
     env = {"PYTHONPATH": os.path.dirname(os.path.abspath(vedra.__file__))}
@@ -457,6 +488,7 @@ FIRST_IN_SUBINTERPRETER_OUTCOMES = {
 }
 
 
+@extension_only("the extension refuses a second interpreter; the layer is Python code, which any may run")
 @pytest.mark.parametrize("kind", ["legacy", "isolated"])
 def test_a_subinterpreter_that_imports_first(kind):
     expected = FIRST_IN_SUBINTERPRETER_OUTCOMES.get((sys.version_info[:2], kind))

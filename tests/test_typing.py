@@ -19,6 +19,7 @@ from pathlib import Path
 import pytest
 
 import vedra
+from support import extension_only
 
 REPO_ROOT = Path(__file__).resolve().parent.parent
 TYPING_DIR = Path(__file__).resolve().parent / "typing"
@@ -107,6 +108,8 @@ def test_typed_usage_runs():
     runpy.run_path(str(USAGE), run_name="__main__")
 
 
+@extension_only("stubtest reads the layer's own machinery (its metaclass, its slots), which the stubs do "
+                "not describe; the rest of the suite holds the layer to what the stubs say")
 def test_stubs_agree_with_the_runtime():
     """mypy's stubtest: every name, class, property and signature of the stubs against the module.
     The submodules exist only as attributes, so they are entered in sys.modules for it first."""

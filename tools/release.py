@@ -55,23 +55,21 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 import debian_root  # noqa: E402
 import machine  # noqa: E402
+import test_requirements  # noqa: E402
 
 ROOT = machine.CHECKOUT
 WORK = ROOT / "build" / "release"
 TAGS = ["cp311", "cp312", "cp313", "cp314", "cp315", "pp311"]
 ARCHS = ["x86_64", "aarch64"]
 GLIBC = "2.17"
-# What the test venvs install beside each wheel; the typing checkers come with the cp311 x86_64 one.
-# On PyPy hypothesis is the last release that installs there without building a native part.
-PLAIN_TEST_DEPENDENCIES = ["pytest>=7", "hypothesis>=6", "rich==15.0.0"]
-PYPY_TEST_DEPENDENCIES = ["pytest>=7", "hypothesis==6.155.2", "rich==15.0.0"]
 # Debian's PyPy 3.11, in the unstable roots.
 PYPY = "/usr/bin/pypy3"
+# What the test venvs install beside each wheel: its extra `test-runtime`, and for this one `test`,
+# with the typing checkers (pyproject.toml).
 TYPING_WHEEL = "cp311-x86_64"
 # Where the aarch64 wheels run: a Debian arm64 root and its interpreter. No arm64 Debian carries
-# CPython 3.12. PyPy runs under emulation too slowly to test its wheel in CI (more than 20 minutes
-# for less than half of the suite, the exit tests timing out). The Makefile makes each root before
-# the tests that need it.
+# CPython 3.12. PyPy's runs the tests that stay in one process (EMULATED_PYPY_TESTS). The Makefile
+# makes each root before the tests that need it.
 TEST_BEDS = {
     "cp311-aarch64": ("bookworm-arm64", "/usr/bin/python3.11"),
     "cp313-aarch64": ("unstable-arm64", "/usr/bin/python3.13"),
@@ -311,8 +309,7 @@ def test_wheel(tag: str, arch: str, out: Path) -> None:
         python.run([*pip, "install", f"{wheel}[test]"])
     elif not emulated:
         python.run([python.path, "-m", "venv", "--clear", venv])
-        python.run([*pip, "install", wheel,
-                    *(PYPY_TEST_DEPENDENCIES if tag.startswith("pp") else PLAIN_TEST_DEPENDENCIES)])
+        python.run([*pip, "install", f"{wheel}[test-runtime]"])
     else:
         install_emulated(python, venv, tag, arch, wheel)
     # From outside the source tree, so that only the installed module can be imported.
@@ -344,7 +341,8 @@ def install_emulated(python: Interpreter, venv: Path, tag: str, arch: str, wheel
          "--target", venv / "lib" / f"{'pypy' if pypy else 'python'}{version}" / "site-packages",
          "--python-version", version, "--implementation", "pp" if pypy else "cp",
          "--platform", f"manylinux2014_{arch}", "--only-binary=:all:",
-         *(PYPY_TEST_DEPENDENCIES if pypy else PLAIN_TEST_DEPENDENCIES)])
+         *test_requirements.settled(test_requirements.requirements("test-runtime"),
+                                    "pypy" if pypy else "cpython")])
     (pip_wheel,) = (python.root.path / "usr/share/python-wheels").glob("pip-*.whl")
     python.run([venv / "bin" / "python", f"/{pip_wheel.relative_to(python.root.path)}/pip", "install",
                 "-q", "--disable-pip-version-check", "--no-deps", "--no-compile", wheel])

@@ -1,5 +1,5 @@
 // The core's C interface (vedra_cffi.h), for the interpreters that call it through cffi.
-#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -21,7 +21,8 @@
 #include "fault.hpp"
 #include "package/version/grammar.hpp"
 #include "package/version/version.hpp"
-#include "python/verbatim.hpp"
+#include "surface/classes.hpp"
+#include "surface/verbatim.hpp"
 
 extern "C" {
 #pragma GCC visibility push(default)
@@ -74,7 +75,7 @@ int guarded(Body&& body, SourceLocation where = SourceLocation::current()) {
         }
     } catch (...) {
         try {
-            return report_fault(InternalFault(python::verbatim::unknown_exception, where));
+            return report_fault(InternalFault(verbatim::unknown_exception, where));
         } catch (...) {
             return VEDRA_NO_MEMORY;
         }
@@ -99,62 +100,48 @@ std::size_t joined_size(const TextList& list) {
     return size;
 }
 
-// The count of a list, -1 when it is absent.
-int64_t count_of(const version::OptionalTextList& list) {
-    return list ? static_cast<int64_t>(list->size()) : -1;
+// A list that lies in the parsed text from byte `start` to `end`.
+vedra_texts texts_at(const TextList& list, std::size_t start, std::size_t end) {
+    return {static_cast<int64_t>(list.size()), static_cast<int64_t>(start), static_cast<int64_t>(end)};
 }
 
-void value_fields(std::string_view text, const SemVer& value, int64_t* fields, int64_t* spans) {
-    fields[0] = static_cast<int64_t>(Kind::semver);
-    fields[1] = value.major;
-    fields[2] = value.minor;
-    fields[3] = value.patch;
-    fields[4] = count_of(value.rc);
-    fields[5] = count_of(value.meta);
+constexpr vedra_texts absent_texts{-1, 0, 0};
+
+void put(std::string_view text, const SemVer& value, vedra_value& out) {
+    out.kind = VEDRA_SEMVER;
+    out.semver.major = value.major;
+    out.semver.minor = value.minor;
+    out.semver.patch = value.patch;
+    out.semver.rc = out.semver.meta = absent_texts;
     // An accepted text ends with "-" and the pre-release list, then "+" and the build list, each
     // if present: the lists' places follow from their sizes.
     std::size_t end = text.size();
     if (value.meta) {
-        spans[2] = static_cast<int64_t>(end - joined_size(*value.meta));
-        spans[3] = static_cast<int64_t>(end);
+        out.semver.meta = texts_at(*value.meta, end - joined_size(*value.meta), end);
         end -= joined_size(*value.meta) + 1;
     }
-    if (value.rc) {
-        spans[0] = static_cast<int64_t>(end - joined_size(*value.rc));
-        spans[1] = static_cast<int64_t>(end);
-    }
+    if (value.rc) out.semver.rc = texts_at(*value.rc, end - joined_size(*value.rc), end);
 }
 
-void value_fields(std::string_view text, const DotSeparated& value, int64_t* fields,
-                  int64_t* spans) {
-    fields[0] = static_cast<int64_t>(Kind::dot_separated);
-    fields[1] = fields[2] = fields[3] = 0;
-    fields[4] = static_cast<int64_t>(value.parts.size());
-    fields[5] = -1;
-    spans[0] = 0;
-    spans[1] = static_cast<int64_t>(text.size());
-    spans[2] = spans[3] = 0;
+void put(std::string_view text, const DotSeparated& value, vedra_value& out) {
+    out.kind = VEDRA_DOT_SEPARATED;
+    out.dot_separated.parts = texts_at(value.parts, 0, text.size());
 }
 
-void value_fields(std::string_view text, const Other&, int64_t* fields, int64_t* spans) {
-    fields[0] = static_cast<int64_t>(Kind::other);
-    fields[1] = fields[2] = fields[3] = 0;
-    fields[4] = 1;
-    fields[5] = -1;
-    spans[0] = 0;
-    spans[1] = static_cast<int64_t>(text.size());
-    spans[2] = spans[3] = 0;
+void put(std::string_view text, const Other&, vedra_value& out) {
+    out.kind = VEDRA_OTHER;
+    out.other.value = {1, 0, static_cast<int64_t>(text.size())};
 }
 
-void value_fields(std::string_view text, const Version& value, int64_t* fields, int64_t* spans) {
-    std::visit([&](const auto& held) { value_fields(text, held, fields, spans); }, value.value);
+void put(std::string_view text, const Version& value, vedra_value& out) {
+    std::visit([&](const auto& held) { put(text, held, out); }, value.value);
 }
 
 template <class T>
-int parse(std::string_view text, int64_t* fields, int64_t* spans) {
+int parse(std::string_view text, vedra_value& out) {
     T value{};
     if (!version::parse_into(text, value)) return VEDRA_REFUSED;
-    value_fields(text, value, fields, spans);
+    put(text, value, out);
     return VEDRA_ACCEPTED;
 }
 
@@ -165,39 +152,48 @@ int refusal(std::string_view text, char** message, std::size_t* message_size) {
                     message, message_size);
 }
 
-// The texts of a list whose sizes start at `sizes`, out of `texts` from `at` on.
-TextList list_of(const int64_t* sizes, int64_t count, const char* texts, std::size_t& at) {
-    std::vector<std::string_view> items;
-    items.reserve(static_cast<std::size_t>(count));
-    for (int64_t i = 0; i < count; ++i) {
-        const auto size = static_cast<std::size_t>(sizes[i]);
-        items.emplace_back(texts + at, size);
-        at += size;
-    }
-    return TextList::of_texts(items);
-}
+// The texts of a value's lists, read in the order of its fields.
+class GivenTexts {
+public:
+    GivenTexts(const int64_t* sizes, const char* bytes) noexcept : sizes_(sizes), bytes_(bytes) {}
 
-// The value that `fields` describe (vedra_cffi.h).
-Version value_of(const int64_t* fields, const char* texts) {
-    const int64_t* sizes = fields + VEDRA_FIELDS;
-    std::size_t at = 0;
-    switch (static_cast<Kind>(fields[0])) {
-        case Kind::semver: {
-            SemVer value;
-            value.major = static_cast<std::uint32_t>(fields[1]);
-            value.minor = static_cast<std::uint32_t>(fields[2]);
-            value.patch = static_cast<std::uint32_t>(fields[3]);
-            if (fields[4] >= 0) value.rc = list_of(sizes, fields[4], texts, at);
-            if (fields[5] >= 0) {
-                value.meta = list_of(sizes + std::max<int64_t>(fields[4], 0), fields[5], texts, at);
-            }
-            return Version{std::move(value)};
+    std::string_view next() noexcept {
+        const auto size = static_cast<std::size_t>(*sizes_++);
+        const std::string_view text(bytes_, size);
+        bytes_ += size;
+        return text;
+    }
+    TextList list(const vedra_texts& texts) {
+        std::vector<std::string_view> items(static_cast<std::size_t>(texts.count));
+        for (std::string_view& item : items) item = next();
+        return TextList::of_texts(items);
+    }
+    version::OptionalTextList optional_list(const vedra_texts& texts) {
+        version::OptionalTextList list;
+        if (texts.count >= 0) list = this->list(texts);
+        return list;
+    }
+
+private:
+    const int64_t* sizes_;
+    const char* bytes_;
+};
+
+// The value that `value` describes, with the texts of its lists (vedra_cffi.h).
+Version value_of(const vedra_value& value, GivenTexts texts) {
+    switch (value.kind) {
+        case VEDRA_SEMVER: {
+            SemVer semver;
+            semver.major = value.semver.major;
+            semver.minor = value.semver.minor;
+            semver.patch = value.semver.patch;
+            semver.rc = texts.optional_list(value.semver.rc);
+            semver.meta = texts.optional_list(value.semver.meta);
+            return Version{std::move(semver)};
         }
-        case Kind::dot_separated:
-            return Version{DotSeparated{list_of(sizes, fields[4], texts, at)}};
-        case Kind::other:
-            return Version{Other{std::string(texts, static_cast<std::size_t>(sizes[0]))}};
-        case Kind::version: break;
+        case VEDRA_DOT_SEPARATED: return Version{DotSeparated{texts.list(value.dot_separated.parts)}};
+        case VEDRA_OTHER: return Version{Other{std::string(texts.next())}};
+        default: break;
     }
     fault("a value of no kind");
 }
@@ -221,63 +217,39 @@ std::string form_of(const Version& value, int form) {
     return out;
 }
 
-#define TEXT(name) {#name, python::verbatim::name}
-struct NamedText {
-    const char* name;
-    const char* text;
+// The classes as the surface table gives them, in the C interface's terms.
+static_assert(VEDRA_SEMVER == static_cast<int>(Kind::semver) &&
+              VEDRA_DOT_SEPARATED == static_cast<int>(Kind::dot_separated) &&
+              VEDRA_OTHER == static_cast<int>(Kind::other) && VEDRA_VERSION == static_cast<int>(Kind::version));
+static_assert(VEDRA_NUMBER == static_cast<int>(surface::FieldType::number) &&
+              VEDRA_TEXT == static_cast<int>(surface::FieldType::text) &&
+              VEDRA_TEXT_LIST == static_cast<int>(surface::FieldType::text_list) &&
+              VEDRA_OPTIONAL_TEXT_LIST == static_cast<int>(surface::FieldType::optional_text_list));
+static_assert(VEDRA_MISSING_REQUIRED == static_cast<int>(surface::Absent::missing_required) &&
+              VEDRA_INVALID_INPUT == static_cast<int>(surface::Absent::invalid_input) &&
+              VEDRA_LEFT_EMPTY == static_cast<int>(surface::Absent::left_empty));
+
+template <const surface::ClassSpec& Spec>
+struct ClassEntry {
+    static constexpr auto fields = [] {
+        std::array<vedra_field, Spec.fields.size()> out{};
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            const surface::FieldSpec& field = Spec.fields[i];
+            out[i] = {field.name, static_cast<int>(field.type), static_cast<int>(field.absent), field.doc};
+        }
+        return out;
+    }();
+    static constexpr vedra_class entry{Spec.name, static_cast<int>(Spec.kind), Spec.doc,
+                                       fields.size(), fields.data()};
 };
-constexpr NamedText fixed_texts[] = {
-    TEXT(keywords_with_positional),
-    TEXT(requires_arguments),
-    TEXT(unexpected_keyword),
-    TEXT(invalid_keyword),
-    TEXT(missing_keyword),
-    TEXT(invalid_input),
-    TEXT(keywords_not_strings),
-    TEXT(not_yet_implemented),
-    TEXT(expected_kind),
-    TEXT(cannot_construct),
-    TEXT(not_convertible),
-    TEXT(text_target),
-    TEXT(sequence_target),
-    TEXT(unknown_type_name),
-    TEXT(str_is_not_a_list),
-    TEXT(out_of_range),
-    TEXT(setter_argument),
-    TEXT(cannot_delete),
-    TEXT(read_refused),
-    TEXT(write_refused),
-    TEXT(test_function_doc),
-    TEXT(init_tracing_doc),
-    TEXT(too_many_positional),
-    TEXT(unexpected_function_keyword),
-    TEXT(version_given_twice),
-    TEXT(version_missing),
-    TEXT(not_a_version),
-    TEXT(got_version),
-    TEXT(failed_printing),
-    TEXT(trace_dispatcher_already_set),
-    TEXT(module_doc),
-    TEXT(other_interpreter),
-    TEXT(after_finalization),
-    TEXT(no_room_for_exit_function),
-    TEXT(no_error_set),
-    TEXT(internal_fault_name),
-    TEXT(internal_fault_doc),
-    TEXT(unknown_exception),
-    TEXT(version_doc),
-    TEXT(semver_doc),
-    TEXT(dot_separated_doc),
-    TEXT(other_doc),
-    TEXT(major_doc),
-    TEXT(minor_doc),
-    TEXT(patch_doc),
-    TEXT(rc_doc),
-    TEXT(meta_doc),
-    TEXT(parts_doc),
-    TEXT(value_doc),
+
+constexpr vedra_class class_table[] = {
+    ClassEntry<surface::semver_class>::entry,
+    ClassEntry<surface::dot_separated_class>::entry,
+    ClassEntry<surface::other_class>::entry,
+    ClassEntry<surface::version_class>::entry,
 };
-#undef TEXT
+static_assert(std::size(class_table) == std::size(surface::classes));
 
 }  // namespace
 
@@ -286,17 +258,15 @@ constexpr NamedText fixed_texts[] = {
 using namespace vedra;
 using namespace vedra::cffi;
 
-int vedra_parse(int kind, const char* text, size_t size, int64_t* out) {
+int vedra_parse(int kind, const char* text, size_t size, vedra_value* out) {
     const std::string_view view(text, size);
-    int64_t* fields = out;
-    int64_t* spans = out + VEDRA_FIELDS;
     return guarded([&] {
-        switch (static_cast<version::Kind>(kind)) {
-            case version::Kind::semver: return parse<version::SemVer>(view, fields, spans);
-            case version::Kind::dot_separated:
-                return parse<version::DotSeparated>(view, fields, spans);
-            case version::Kind::other: return parse<version::Other>(view, fields, spans);
-            case version::Kind::version: return parse<version::Version>(view, fields, spans);
+        switch (kind) {
+            case VEDRA_SEMVER: return parse<SemVer>(view, *out);
+            case VEDRA_DOT_SEPARATED: return parse<DotSeparated>(view, *out);
+            case VEDRA_OTHER: return parse<Other>(view, *out);
+            case VEDRA_VERSION: return parse<Version>(view, *out);
+            default: break;
         }
         fault("a parse of no kind");
     });
@@ -305,35 +275,31 @@ int vedra_parse(int kind, const char* text, size_t size, int64_t* out) {
 int vedra_refusal(int kind, const char* text, size_t size, char** message, size_t* message_size) {
     const std::string_view view(text, size);
     return guarded([&] {
-        switch (static_cast<version::Kind>(kind)) {
-            case version::Kind::semver:
-                return refusal<version::SemVer>(view, message, message_size);
-            case version::Kind::dot_separated:
-                return refusal<version::DotSeparated>(view, message, message_size);
-            case version::Kind::other: return refusal<version::Other>(view, message, message_size);
-            case version::Kind::version:
-                return refusal<version::Version>(view, message, message_size);
+        switch (kind) {
+            case VEDRA_SEMVER: return refusal<SemVer>(view, message, message_size);
+            case VEDRA_DOT_SEPARATED: return refusal<DotSeparated>(view, message, message_size);
+            case VEDRA_OTHER: return refusal<Other>(view, message, message_size);
+            case VEDRA_VERSION: return refusal<Version>(view, message, message_size);
+            default: break;
         }
         fault("a refusal of no kind");
     });
 }
 
-int vedra_form(const int64_t* fields, const char* texts, int debug, char** form,
-               size_t* form_size) {
-    return guarded(
-        [&] { return hand_out(form_of(value_of(fields, texts), debug), form, form_size); });
+int vedra_form(const vedra_value* value, const int64_t* sizes, const char* texts, int form,
+               char** out, size_t* out_size) {
+    return guarded([&] {
+        return hand_out(form_of(value_of(*value, GivenTexts(sizes, texts)), form), out, out_size);
+    });
 }
 
 int vedra_take_fault(char** message, size_t* message_size) {
     return guarded([&] { return hand_out(last_fault, message, message_size); });
 }
 
-const char* vedra_text(const char* name) {
-    for (const NamedText& entry : fixed_texts) {
-        if (std::strcmp(entry.name, name) == 0) return entry.text;
-    }
-    return nullptr;
-}
+const vedra_class* vedra_classes() { return class_table; }
+
+const char* vedra_text(const char* name) { return verbatim::text_named(name); }
 
 int vedra_fault(const char* message) {
     return guarded([&]() -> int { fault(message); });

@@ -1,10 +1,17 @@
 """The module on interpreters that call native code through cffi (PyPy), where crossing the
 C API's emulation would cost more than the work itself. The grammars, the failure records, the
-reports and the text and debug forms are the C++ core's, reached through vedra_cffi.h; this file
-is the layer between Python and it: the module tree, the classes with their constructor rules,
-conversions and properties, their order, and the two module functions, word for word as the
-extension module behaves on CPython (src/python)."""
+reports, the text and debug forms, the fixed texts and the table of the classes and their fields
+are the C++ core's, reached through vedra_cffi.h; this file is the layer between Python and it.
 
+From the table it builds what every class shares: the classes themselves (final, immutable, their
+docstrings and signatures), their properties with the conversions of each field's type, and the
+keyword form (the fields' order, what an absent keyword does, the first unknown key). What is its
+own is how each kind of value is held here and ordered (`_SemVerModel` and the others): the layer
+compares values itself, since a comparison through the C interface would cost more than it does.
+Errors that the interpreter's own operations raise come from the running interpreter.
+"""
+
+import array
 import operator
 import os
 import sys
@@ -22,7 +29,24 @@ _lib = _ffi.dlopen(os.path.join(_LIBS, "libvedra_cffi.so"))
 # which a signal handler that makes a value could not take again.
 _MESSAGE = _ffi.typeof("char **")
 _SIZE = _ffi.typeof("size_t *")
-_PARSED = _ffi.typeof("int64_t[]")
+_VALUE = _ffi.typeof("vedra_value *")
+_SIZES = _ffi.typeof("int64_t[]")
+
+_SEMVER, _DOT_SEPARATED, _OTHER, _VERSION = (
+    _lib.VEDRA_SEMVER, _lib.VEDRA_DOT_SEPARATED, _lib.VEDRA_OTHER, _lib.VEDRA_VERSION)
+_U32_MAX = 0xFFFFFFFF
+# The range of the interpreter's C long, which a number passes through on its way to a field.
+_LONG_MAX = 2 ** (8 * array.array("l").itemsize - 1) - 1
+_LONG_MIN = -_LONG_MAX - 1
+_MODULE_NAME = "vedra"  # the module's name, whatever name this file is imported under
+_object_new = object.__new__
+_object_setattr = object.__setattr__
+_object_delattr = object.__delattr__
+
+
+def _string_of(pointer):
+    return _ffi.string(pointer).decode()
+
 
 # The module's fixed texts, from the one table the extension module uses too. The formats are
 # PyErr_Format's; here `%` formats them, which gives str() of an argument for %s.
@@ -32,18 +56,31 @@ _TEXT = {}
 def _text(name):
     text = _TEXT.get(name)
     if text is None:
-        pointer = _lib.vedra_text(name.encode())
-        text = _ffi.string(pointer).decode()
+        text = _string_of(_lib.vedra_text(name.encode()))
         for code in ("%U", "%S"):
             text = text.replace(code, "%s")
         text = _TEXT[name] = text.replace("%zd", "%d")
     return text
 
 
-_SEMVER, _DOT_SEPARATED, _OTHER, _VERSION = 0, 1, 2, 3
-_U32_MAX = 0xFFFFFFFF
-_LONG_MIN, _LONG_MAX = -(2**63), 2**63 - 1
-_object_new = object.__new__
+# --- the interpreter's own errors ---------------------------------------------------------------
+
+
+def _interpreter_error(operation, stand_in, name):
+    """The error that the interpreter's own `operation` raises, on an object of its own that
+    stands in for one of the module's: the interpreter's class and words, with the stand-in's
+    name `stand_in` (its last mention) replaced by `name`."""
+    try:
+        operation()
+    except Exception as error:
+        before, found, after = str(error).rpartition(stand_in)
+        return type(error)(before + name + after if found else after)
+    raise AssertionError("the interpreter accepted what it refuses for its own objects")
+
+
+def _as_str(name):
+    """An attribute name as the interpreter reads it: its text, even for a subclass of str."""
+    return str.__str__(name) if isinstance(name, str) else name
 
 
 # --- the core's results ------------------------------------------------------------------------
@@ -91,16 +128,31 @@ def _refuse(kind, data):
     raise RuntimeError(_taken(pointer, size).decode())
 
 
-def _form(fields, texts, debug):
-    """A form of a value from its fields and texts (vedra_cffi.h)."""
-    data = [text.encode() for text in texts]
-    pointer = _ffi.new(_MESSAGE)
-    size = _ffi.new(_SIZE)
-    result = _lib.vedra_form(fields + [len(item) for item in data], b"".join(data), debug,
-                             pointer, size)
-    if result != _lib.VEDRA_ACCEPTED:
-        _failed(result)
-    return _taken(pointer, size).decode()
+# --- the table of the classes ---------------------------------------------------------------------
+
+
+class _Field:
+    """A field of a class, from the core's table: a property and, in the keyword form, a keyword,
+    both under `name`."""
+
+    def __init__(self, entry):
+        self.name = _string_of(entry.name)
+        self.type = entry.type
+        self.absent = entry.absent
+        self.doc = _string_of(entry.doc)
+
+
+class _ClassEntry:
+    """A class of the core's table: its name, kind, docstring and fields."""
+
+    def __init__(self, entry):
+        self.name = _string_of(entry.name)
+        self.kind = entry.kind
+        self.doc = _string_of(entry.doc)
+        self.fields = tuple(_Field(entry.fields[i]) for i in range(entry.field_count))
+
+
+_TABLE = [_ClassEntry(_lib.vedra_classes()[kind]) for kind in (_SEMVER, _DOT_SEPARATED, _OTHER, _VERSION)]
 
 
 # --- conversions -------------------------------------------------------------------------------
@@ -123,7 +175,8 @@ def _not_convertible(value, target):
 
 
 def _number(value):
-    """A field number: an int (read as it is) or any object with __index__, 0 to 4294967295."""
+    """A field number: an int (read as it is) or any object with __index__, through the
+    interpreter's C long, 0 to 4294967295."""
     if type(value) is int:
         number = value
     elif isinstance(value, int):
@@ -131,7 +184,7 @@ def _number(value):
     else:
         number = operator.index(value)
     if not _LONG_MIN <= number <= _LONG_MAX:
-        raise OverflowError("Python int too large to convert to C long")
+        array.array("l", (number,))  # the interpreter's own OverflowError for a C long
     if number < 0 or number > _U32_MAX:
         raise OverflowError(_text("out_of_range"))
     return number
@@ -171,6 +224,29 @@ def _optional_texts(value):
     return None if value is None else _texts(value)
 
 
+def _list_or_none(texts):
+    return None if texts is None else list(texts)
+
+
+def _same(value):
+    return value
+
+
+# By a field's type: its conversion from Python, and the Python object of what it holds.
+_CONVERT = {
+    _lib.VEDRA_NUMBER: _number,
+    _lib.VEDRA_TEXT: _string,
+    _lib.VEDRA_TEXT_LIST: _texts,
+    _lib.VEDRA_OPTIONAL_TEXT_LIST: _optional_texts,
+}
+_TO_PYTHON = {
+    _lib.VEDRA_NUMBER: _same,
+    _lib.VEDRA_TEXT: _same,
+    _lib.VEDRA_TEXT_LIST: list,
+    _lib.VEDRA_OPTIONAL_TEXT_LIST: _list_or_none,
+}
+
+
 def _prefixed(name, convert, value):
     """`convert(value)` for the setter of `name`: a TypeError is raised again with the prefix
     "argument 'new_<name>': " and the original's cause."""
@@ -185,32 +261,122 @@ def _prefixed(name, convert, value):
     raise replacement
 
 
+# --- how each kind of value is held and ordered -------------------------------------------------
+#
+# A model names the slots an instance keeps, gives its fields' values in the order of the table
+# (`state`), and writes them into an instance under construction (`build`), which is then made an
+# instance of its class: only an instance under construction takes writes to its slots (the
+# classes refuse any assignment but a property's), so writing stays a plain attribute write.
+
+
+class _SemVerModel:
+    """A SemVer compares by `__key__`: its numbers, then its pre-release list, an absent one last
+    (its build list takes no part); and, where its numbers are small enough, by `__order__`, the same
+    order packed into one int that fits a machine word, which most comparisons of a sort settle
+    alone (-1 where they do not fit)."""
+
+    slots = ("__key__", "__order__", "__meta__")
+
+    @staticmethod
+    def state(value):
+        key = value.__key__
+        return (key[0], key[1], key[2], key[4], value.__meta__)
+
+    @staticmethod
+    def build(value, major, minor, patch, rc, meta):
+        value.__key__ = (major, minor, patch, 1, None) if rc is None else (major, minor, patch, 0, rc)
+        if major < 1 << 26 and minor < 1 << 18 and patch < 1 << 18:
+            value.__order__ = (((major << 18 | minor) << 18 | patch) << 1) | (rc is None)
+        else:
+            value.__order__ = -1
+        value.__meta__ = meta
+
+    @staticmethod
+    def less(self, other):
+        # What sorting asks: most comparisons end at the packed numbers, and most of the rest are of
+        # equal numbers (a registry names one version many times); the others go field by field.
+        if type(other) is not SemVer:
+            return NotImplemented
+        x = self.__order__
+        y = other.__order__
+        if x >= 0 and y >= 0:
+            if x != y:
+                return x < y
+            if x & 1:  # the same numbers, neither with a pre-release
+                return False
+            return self.__key__[4] < other.__key__[4]
+        a = self.__key__
+        b = other.__key__
+        if a[0] != b[0]:
+            return a[0] < b[0]
+        if a[1] != b[1]:
+            return a[1] < b[1]
+        if a[2] != b[2]:
+            return a[2] < b[2]
+        if a[3] != b[3]:
+            return a[3] < b[3]
+        return a[3] == 0 and a[4] < b[4]
+
+
+class _KeyModel:
+    """A value of one field, which it compares by: DotSeparated's parts, Other's text."""
+
+    slots = ("__key__",)
+
+    @staticmethod
+    def state(value):
+        return (value.__key__,)
+
+    @staticmethod
+    def build(value, key):
+        value.__key__ = key
+
+    less = None
+
+
+class _VersionModel:
+    """A Version holds a value of one kind (`__held__`, which nothing else holds) and compares by
+    its kind, then by that value."""
+
+    slots = ("__held__", "__key__")
+
+    @staticmethod
+    def state(value):
+        return ()
+
+    @staticmethod
+    def build(value, held):
+        value.__held__ = held
+        value.__key__ = (_KIND_OF[type(held)], held.__key__)
+
+    less = None
+
+
 # --- the classes -------------------------------------------------------------------------------
 
 
-# The signatures of the classes, which `__text_signature__` gives.
-_SIGNATURES = {}
-
-
 class _Final(type):
-    """The classes' type: final (no subclass) and immutable, and named as builtins."""
+    """The classes' type: final (no subclass) and immutable, named as builtins, and showing the
+    names that the module's classes show."""
 
     def __new__(meta, name, bases, namespace):
         for base in bases:
             if isinstance(base, _Final):
-                raise TypeError("type '%s' is not an acceptable base type" % base.__name__)
+                raise _interpreter_error(lambda: type("Derived", (bool,), {}), "'bool'",
+                                         "'%s'" % base.__name__)
         return type.__new__(meta, name, bases, namespace)
 
     def __setattr__(cls, name, value):
-        raise TypeError(
-            "cannot set '%s' attribute of immutable type '%s'" % (name, cls.__name__))
+        raise _interpreter_error(lambda: setattr(int, name, value), "'int'", "'%s'" % cls.__name__)
 
     def __delattr__(cls, name):
-        raise TypeError(
-            "cannot delete '%s' attribute of immutable type '%s'" % (name, cls.__name__))
+        raise _interpreter_error(lambda: delattr(int, name), "'int'", "'%s'" % cls.__name__)
 
     def __repr__(cls):
         return "<class 'builtins.%s'>" % type.__getattribute__(cls, "__name__")
+
+    def __dir__(cls):
+        return [name for name in type.__dir__(cls) if name not in _PRIVATE]
 
     @property
     def __text_signature__(cls):
@@ -222,27 +388,43 @@ type.__setattr__(_Final, "__name__", "type")
 type.__setattr__(_Final, "__qualname__", "type")
 type.__setattr__(_Final, "__module__", "builtins")
 
+_SIGNATURES = {}    # class -> what `__text_signature__` gives
+_MODELS = {}        # class -> its model
+_UNDER_WAY = {}     # class -> the class of its instances under construction
+_STAND_INS = {}     # class -> an object of the interpreter's own that stands in for its instances
+_PROPERTIES = {}    # class -> the names of its properties
+_KEYWORDS = {}      # class -> its fields' names, which are its keywords
+_KIND_OF = {}       # class -> its kind
+_PRIVATE = set()    # the names of the slots, which only this file uses
 
-def _make_class(name, doc, fields, members):
-    """One of the four classes: its docstring (after its signature) from the table, the value's
-    `fields` as slots, what the classes share and its own `members`."""
-    signature, _, text = _text(doc).partition("\n--\n\n")
-    namespace = {
-        **_SHARED,
-        "__module__": "builtins",
-        "__qualname__": name,
-        "__doc__": text,
-        "__slots__": fields,
-        "__hash__": None,
-        **members,
-    }
-    cls = _Final(name, (), namespace)
-    _SIGNATURES[cls] = signature[len(name):]
-    return cls
+
+def _setattr(self, name, value):
+    """Assigns a property; any other name is refused as the interpreter refuses it for an object
+    without that attribute."""
+    name = _as_str(name)
+    if name in _PROPERTIES[type(self)]:
+        _object_setattr(self, name, value)
+    elif name == "__class__":
+        _object_setattr(0, name, value)  # as for any instance of an immutable type
+    else:
+        _object_setattr(_STAND_INS[type(self)], name, value)
+
+
+def _delattr(self, name):
+    name = _as_str(name)
+    if name in _PROPERTIES[type(self)]:
+        _object_delattr(self, name)
+    else:
+        _object_delattr(_STAND_INS[type(self)], name)
+
+
+def _dir(self):
+    return [name for name in object.__dir__(self) if name not in _PRIVATE]
 
 
 def _no_copy(self, *args):
-    raise TypeError("cannot pickle '%s' object" % type(self).__name__)
+    # The standard library's words (copyreg) for an object that gives no way to copy it.
+    raise TypeError("cannot pickle %r object" % type(self).__name__)
 
 
 def _eq(self, other):
@@ -281,36 +463,112 @@ def _ge(self, other):
     return self.__key__ >= other.__key__
 
 
-# What the four classes share: their forms, order and refusals.
-_SHARED = {
-    "__str__": lambda self: _form(*self._fields(), 0),
-    "__repr__": lambda self: _form(*self._fields(), 1),
-    "__reduce_ex__": _no_copy,
-    "__reduce__": _no_copy,
-    "__copy__": _no_copy,
-    "__deepcopy__": _no_copy,
-    "__eq__": _eq,
-    "__ne__": _ne,
-    "__lt__": _lt,
-    "__le__": _le,
-    "__gt__": _gt,
-    "__ge__": _ge,
-}
+def _property(cls, index, field):
+    """The property of the table's `field`, the `index`th of `cls`."""
+    model = _MODELS[cls]
+    convert = _CONVERT[field.type]
+    to_python = _TO_PYTHON[field.type]
+    name = field.name
+
+    def get(self):
+        return to_python(model.state(self)[index])
+
+    def set(self, value):
+        state = list(model.state(self))
+        state[index] = _prefixed(name, convert, value)
+        _rewrite(self, state)
+
+    def delete(self):
+        raise AttributeError(_text("cannot_delete"))
+
+    return property(get, set, delete, field.doc)
 
 
-def _construct(cls, kind, args, kwargs, from_keywords):
+def _rewrite(value, state):
+    """Gives the instance `value` the fields `state`, slot by slot."""
+    made = _made(type(value), state)
+    for name in _MODELS[type(value)].slots:
+        _object_setattr(value, name, getattr(made, name))
+
+
+def _made(cls, state):
+    """A new instance of `cls` holding the fields `state` (in the order of the table)."""
+    value = _object_new(_UNDER_WAY[cls])
+    _MODELS[cls].build(value, *state)
+    value.__class__ = cls
+    return value
+
+
+def _copy(value):
+    """An instance equal to `value` that shares nothing with it that could change."""
+    cls = type(value)
+    if cls is Version:
+        return _version(_copy(value.__held__))
+    made = _object_new(_UNDER_WAY[cls])
+    for name in _MODELS[cls].slots:
+        setattr(made, name, getattr(value, name))
+    made.__class__ = cls
+    return made
+
+
+def _version(held):
+    """A Version holding `held`, a value that nothing else holds."""
+    version = _object_new(_VersionUnderWay)
+    _VersionModel.build(version, held)
+    version.__class__ = Version
+    return version
+
+
+def _make_class(entry, model, new):
+    """One of the four classes, from its entry in the table: its docstring after its signature, its
+    properties, its model's slots, what the classes share, and its constructor `new`."""
+    signature, _, text = entry.doc.partition("\n--\n\n")
+    namespace = {
+        "__module__": "builtins",
+        "__qualname__": entry.name,
+        "__doc__": text,
+        "__slots__": model.slots,
+        "__hash__": None,
+        "__new__": new,
+        "__setattr__": _setattr,
+        "__delattr__": _delattr,
+        "__dir__": _dir,
+        "__reduce_ex__": _no_copy,
+        "__reduce__": _no_copy,
+        "__eq__": _eq,
+        "__ne__": _ne,
+        "__lt__": model.less or _lt,
+        "__le__": _le,
+        "__gt__": _gt,
+        "__ge__": _ge,
+    }
+    cls = _Final(entry.name, (), namespace)
+    type.__delattr__(cls, "__slots__")
+    _SIGNATURES[cls] = signature[len(entry.name):]
+    _MODELS[cls] = model
+    _KIND_OF[cls] = entry.kind
+    # Instances under construction: the same slots, in a class that takes writes to them.
+    _UNDER_WAY[cls] = type(entry.name, (), {"__slots__": model.slots})
+    # The interpreter's own refusals of an attribute name an instance does not have are made on an
+    # object with no attributes of a class of the same name and documentation.
+    _STAND_INS[cls] = type(entry.name, (), {"__slots__": (), "__doc__": text, "__module__": "builtins"})()
+    _PRIVATE.update(model.slots)
+    _PROPERTIES[cls] = frozenset(field.name for field in entry.fields)
+    _KEYWORDS[cls] = tuple(field.name for field in entry.fields)
+    for index, field in enumerate(entry.fields):
+        type.__setattr__(cls, field.name, _property(cls, index, field))
+    return cls
+
+
+# --- the constructors ----------------------------------------------------------------------------
+
+
+def _construct(cls, kind, args, kwargs):
     """A new instance for a call of `cls` (not Version), by the constructor rules."""
     if kwargs:
         if args:
             raise TypeError(_text("keywords_with_positional"))
-        # Everything is read from the keywords before a conversion's Python code, which may change
-        # any mapping it can reach, runs: the values by `from_keywords`, the first unknown name here.
-        keywords = _by_text(kwargs)
-        unknown = _first_unknown(keywords, cls._keywords)
-        value = from_keywords(keywords)
-        if unknown is not None:
-            raise ValueError(_text("invalid_keyword") % (unknown, cls.__name__))
-        return value
+        return _from_keywords(cls, _by_text(kwargs))
     if len(args) == 1:
         return _from_one(cls, kind, args[0])
     if not args:
@@ -320,7 +578,8 @@ def _construct(cls, kind, args, kwargs, from_keywords):
 
 def _by_text(kwargs):
     """The call's keywords by their text (a key of a subclass of str counts as its text), in their
-    order; of two with the same text, the first."""
+    order; of two with the same text, the first. Everything is read from the call's mapping before
+    a conversion's Python code, which may change any mapping it can reach, runs."""
     keywords = {}
     for key, value in kwargs.items():
         if type(key) is not str and isinstance(key, str):
@@ -330,36 +589,46 @@ def _by_text(kwargs):
     return keywords
 
 
-def _keyword(keywords, name):
-    """The value of keyword `name` among the call's `keywords` (of `_by_text`), or `_absent`."""
-    return keywords.get(name, _absent)
-
-
-def _first_unknown(keywords, names):
-    """The text of the first keyword that names no field, or None."""
-    for key in keywords:
-        if key not in names:
-            return str.__str__(key)
-    return None
-
-
 _absent = object()
+
+
+def _from_keywords(cls, keywords):
+    """The keyword form: each field's keyword in the order of the table, converted as it is read
+    (an absent one as the table says); then the first key that names no field is refused. Every
+    value and that key are read first: a conversion's Python code can reach `keywords` too."""
+    fields = _TABLE[_KIND_OF[cls]].fields
+    values = [keywords.get(field.name, _absent) for field in fields]
+    names = _KEYWORDS[cls]
+    unknown = next((key for key in keywords if key not in names), None)
+    state = []
+    for field, value in zip(fields, values):
+        if value is not _absent:
+            state.append(_CONVERT[field.type](value))
+        elif field.absent == _lib.VEDRA_MISSING_REQUIRED:
+            raise TypeError(_text("missing_keyword") % field.name)
+        elif field.absent == _lib.VEDRA_INVALID_INPUT:
+            raise ValueError(_text("invalid_input") % field.name)
+        else:
+            state.append(None)
+    if unknown is not None:
+        raise ValueError(_text("invalid_keyword") % (unknown, cls.__name__))
+    return _made(cls, state)
 
 
 def _from_one(cls, kind, argument):
     if _is_str(argument):
         return _from_text(cls, kind, argument)
     if type(argument) is cls:
-        return argument._copy()
+        return _copy(argument)
     if type(argument) is Version:
         held = argument.__held__
         if type(held) is cls:
-            return held._copy()
+            return _copy(held)
         raise TypeError(_text("expected_kind") % (cls.__name__, repr(argument)))
     raise TypeError(_text("cannot_construct") % (cls.__name__, type(argument).__name__))
 
 
-# The output arrays of `vedra_parse`, kept for the next parse: a call takes one and gives it back
+# The values that `vedra_parse` fills, kept for the next parse: a call takes one and gives it back
 # once it has read it, so that a parse run meanwhile (a signal handler's, another thread's) has
 # its own.
 _parsed = []
@@ -369,96 +638,47 @@ def _from_text(cls, kind, text):
     if type(text) is not str:
         text = str.__str__(text)
     data = text.encode()
-    out = _parsed.pop() if _parsed else _ffi.new(_PARSED, _lib.VEDRA_PARSED)
+    out = _parsed.pop() if _parsed else _ffi.new(_VALUE)
     result = _lib.vedra_parse(kind, data, len(data), out)
     if result != _lib.VEDRA_ACCEPTED:
         _parsed.append(out)
         if result == _lib.VEDRA_REFUSED:
             _refuse(kind, data)
         _failed(result)
-    held = out[0]
+    held = out.kind
     if held == _SEMVER:
-        major, minor, patch = out[1], out[2], out[3]
-        rc = None if out[4] < 0 else _texts_in(text, data, out[4], out[6], out[7])
-        meta = None if out[5] < 0 else _texts_in(text, data, out[5], out[8], out[9])
+        parsed = out.semver
+        major, minor, patch, rc, meta = parsed.major, parsed.minor, parsed.patch, parsed.rc, parsed.meta
+        rc = None if rc.count < 0 else _texts_in(text, data, rc)
+        meta = None if meta.count < 0 else _texts_in(text, data, meta)
         _parsed.append(out)
-        value = _object_new(SemVer)
-        _set_semver_key(value, major, minor, patch, rc)
-        value.__meta__ = meta
+        value = _object_new(_SemVerUnderWay)
+        _SemVerModel.build(value, major, minor, patch, rc, meta)
+        value.__class__ = SemVer
+    elif held == _DOT_SEPARATED:
+        parts = _texts_in(text, data, out.dot_separated.parts)
+        _parsed.append(out)
+        value = _object_new(_DotSeparatedUnderWay)
+        value.__key__ = parts
+        value.__class__ = DotSeparated
     else:
-        count = out[4]
-        start, end = out[6], out[7]
         _parsed.append(out)
-        value = _dot_separated(_texts_in(text, data, count, start, end)) \
-            if held == _DOT_SEPARATED else _other(text)
-    return _version(held, value) if cls is Version else value
+        value = _object_new(_OtherUnderWay)
+        value.__key__ = text
+        value.__class__ = Other
+    return _version(value) if cls is Version else value
 
 
-def _version(kind, held):
-    """A Version holding `held`, a value of `kind` that nothing else holds."""
-    version = _object_new(Version)
-    version.__held__ = held
-    version.__key__ = (kind, held.__key__)
-    return version
-
-
-def _texts_in(text, data, count, start, end):
-    """The `count` texts joined by dots in `data[start:end]`, the bytes of `text`."""
-    if count == 0:
+def _texts_in(text, data, texts):
+    """The texts of the list `texts`, joined by dots in `data` (the bytes of `text`)."""
+    if texts.count == 0:
         return ()
     if len(data) == len(text):
-        return tuple(text[start:end].split("."))
-    return tuple(data[start:end].decode().split("."))
+        return tuple(text[texts.start:texts.end].split("."))
+    return tuple(data[texts.start:texts.end].decode().split("."))
 
 
-def _set_semver_key(value, major, minor, patch, rc):
-    """Sets what a SemVer compares by: its numbers, then its pre-release list, an absent one last (its
-    build list takes no part); and, where its numbers are small enough, the same order packed into one
-    int that fits a machine word, which most comparisons of a sort settle alone."""
-    value.__key__ = (major, minor, patch, 1, None) if rc is None else (major, minor, patch, 0, rc)
-    if major < 1 << 26 and minor < 1 << 18 and patch < 1 << 18:
-        value.__order__ = (((major << 18 | minor) << 18 | patch) << 1) | (rc is None)
-    else:
-        value.__order__ = -1
-
-
-def _semver(major, minor, patch, rc, meta):
-    value = _object_new(SemVer)
-    _set_semver_key(value, major, minor, patch, rc)
-    value.__meta__ = meta
-    return value
-
-
-def _dot_separated(parts):
-    value = _object_new(DotSeparated)
-    value.__key__ = parts
-    return value
-
-
-def _other(text):
-    value = _object_new(Other)
-    value.__key__ = text
-    return value
-
-
-def _property(name, read, write, convert, doc):
-    def get(self):
-        return read(self)
-
-    def set(self, value):
-        write(self, _prefixed(name, convert, value))
-
-    def delete(self):
-        raise AttributeError(_text("cannot_delete"))
-
-    return property(get, set, delete, _text(doc))
-
-
-def _list_or_none(texts):
-    return None if texts is None else list(texts)
-
-
-def _constructor(kind, from_keywords):
+def _constructor(kind):
     """The `__new__` of the class of `kind` (not Version); the classes are final, so `cls` is the
     class itself."""
 
@@ -466,161 +686,83 @@ def _constructor(kind, from_keywords):
         # The usual call, Class(text), straight to the grammar.
         if not kwargs and len(args) == 1 and type(args[0]) is str:
             return _from_text(cls, kind, args[0])
-        return _construct(cls, kind, args, kwargs, from_keywords)
+        return _construct(cls, kind, args, kwargs)
 
     return new
 
 
-def _semver_from_keywords(keywords):
-    # Every value read first, then converted field by field, in their order (written out: PyPy's JIT
-    # runs a loop this short slower than its body unrolled).
-    get = keywords.get
-    major, minor, patch = get("major", _absent), get("minor", _absent), get("patch", _absent)
-    rc, meta = get("rc"), get("meta")
-    major = _number_keyword(major, "major")
-    minor = _number_keyword(minor, "minor")
-    patch = _number_keyword(patch, "patch")
-    return _semver(major, minor, patch, _optional_texts(rc), _optional_texts(meta))
+def _version_new(cls, *args, **kwargs):
+    if kwargs:
+        raise TypeError(_text("unexpected_keyword") % ("Version", next(iter(kwargs))))
+    if len(args) != 1:
+        raise ValueError(_text("requires_arguments") % "Version")
+    argument = args[0]
+    if _is_str(argument):
+        return _from_text(Version, _VERSION, argument)
+    if type(argument) is Version:
+        return _copy(argument)
+    if type(argument) in (SemVer, DotSeparated, Other):
+        return _version(_copy(argument))
+    raise TypeError(_text("cannot_construct") % ("Version", type(argument).__name__))
 
 
-def _number_keyword(value, name):
-    if value is _absent:
-        raise TypeError(_text("missing_keyword") % name)
-    return _number(value)
+# --- the text and debug forms --------------------------------------------------------------------
+
+
+def _form(value, form):
+    """The text form (0), the debug form (1) or the debug form as a Version holds it (2) of
+    `value`, made by the core from its fields, which cross by name."""
+    cls = type(value)
+    if cls is Version:
+        return _form(value.__held__, 2 if form == 1 else form)
+    entry = _TABLE[_KIND_OF[cls]]
+    given = _ffi.new(_VALUE)
+    given.kind = entry.kind
+    fields = getattr(given, _STRUCT_MEMBER[entry.kind])
+    texts = []
+    for field, held in zip(entry.fields, _MODELS[cls].state(value)):
+        if field.type == _lib.VEDRA_NUMBER:
+            setattr(fields, field.name, held)
+        elif field.type == _lib.VEDRA_TEXT:
+            getattr(fields, field.name).count = 1
+            texts.append(held)
+        else:
+            getattr(fields, field.name).count = -1 if held is None else len(held)
+            texts.extend(held or ())
+    data = [text.encode() for text in texts]
+    pointer = _ffi.new(_MESSAGE)
+    size = _ffi.new(_SIZE)
+    result = _lib.vedra_form(given, _ffi.new(_SIZES, [len(item) for item in data]), b"".join(data),
+                             form, pointer, size)
+    if result != _lib.VEDRA_ACCEPTED:
+        _failed(result)
+    return _taken(pointer, size).decode()
+
+
+_STRUCT_MEMBER = {_SEMVER: "semver", _DOT_SEPARATED: "dot_separated", _OTHER: "other"}
+
+
+def _str(self):
+    return _form(self, 0)
+
+
+def _repr(self):
+    return _form(self, 1)
 
 
 def _build_classes():
     """The four classes, made once per process."""
     global SemVer, DotSeparated, Other, Version
-
-    def number_property(name, index, doc):
-        def read(self):
-            return self.__key__[index]
-
-        def write(self, number):
-            key = list(self.__key__)
-            key[index] = number
-            _set_semver_key(self, key[0], key[1], key[2], key[4])
-
-        return _property(name, read, write, _number, doc)
-
-    def read_rc(self):
-        return _list_or_none(self.__key__[4])
-
-    def write_rc(self, rc):
-        major, minor, patch = self.__key__[:3]
-        _set_semver_key(self, major, minor, patch, rc)
-
-    def write_meta(self, meta):
-        self.__meta__ = meta
-
-    def semver_fields(self):
-        rc, meta = self.__key__[4], self.__meta__
-        texts = (rc or ()) + (meta or ())
-        return [_SEMVER, *self.__key__[:3], -1 if rc is None else len(rc),
-                -1 if meta is None else len(meta)], texts
-
-    def semver_copy(self):
-        value = _object_new(SemVer)
-        value.__key__ = self.__key__
-        value.__order__ = self.__order__
-        value.__meta__ = self.__meta__
-        return value
-
-    def semver_lt(self, other):
-        # What sorting asks: most comparisons end at the packed numbers, and most of the rest are of
-        # equal numbers (a registry names one version many times); the others go field by field.
-        if type(other) is not SemVer:
-            return NotImplemented
-        x = self.__order__
-        y = other.__order__
-        if x >= 0 and y >= 0:
-            if x != y:
-                return x < y
-            if x & 1:  # the same numbers, neither with a pre-release
-                return False
-            return self.__key__[4] < other.__key__[4]
-        a = self.__key__
-        b = other.__key__
-        if a[0] != b[0]:
-            return a[0] < b[0]
-        if a[1] != b[1]:
-            return a[1] < b[1]
-        if a[2] != b[2]:
-            return a[2] < b[2]
-        if a[3] != b[3]:
-            return a[3] < b[3]
-        return a[3] == 0 and a[4] < b[4]
-
-    SemVer = _make_class("SemVer", "semver_doc", ("__key__", "__order__", "__meta__"), dict(
-        __new__=_constructor(_SEMVER, _semver_from_keywords),
-        __lt__=semver_lt,
-        major=number_property("major", 0, "major_doc"),
-        minor=number_property("minor", 1, "minor_doc"),
-        patch=number_property("patch", 2, "patch_doc"),
-        rc=_property("rc", read_rc, write_rc, _optional_texts, "rc_doc"),
-        meta=_property("meta", lambda self: _list_or_none(self.__meta__), write_meta,
-                       _optional_texts, "meta_doc"),
-        _fields=semver_fields,
-        _copy=semver_copy,
-        _keywords=("major", "minor", "patch", "rc", "meta"),
-    ))
-
-    def single_field_keywords(name, convert, make):
-        # The keyword form of a class with one field, whose keyword must be given.
-        def from_keywords(keywords):
-            value = _keyword(keywords, name)
-            if value is _absent:
-                raise ValueError(_text("invalid_input") % name)
-            return make(convert(value))
-
-        return from_keywords
-
-    def write_key(self, value):
-        self.__key__ = value
-
-    DotSeparated = _make_class("DotSeparated", "dot_separated_doc", ("__key__",), dict(
-        __new__=_constructor(_DOT_SEPARATED,
-                             single_field_keywords("parts", _texts, _dot_separated)),
-        parts=_property("parts", lambda self: list(self.__key__), write_key, _texts, "parts_doc"),
-        _fields=lambda self: ([_DOT_SEPARATED, 0, 0, 0, len(self.__key__), -1], self.__key__),
-        _copy=lambda self: _dot_separated(self.__key__),
-        _keywords=("parts",),
-    ))
-
-    Other = _make_class("Other", "other_doc", ("__key__",), dict(
-        __new__=_constructor(_OTHER, single_field_keywords("value", _string, _other)),
-        value=_property("value", lambda self: self.__key__, write_key, _string, "value_doc"),
-        _fields=lambda self: ([_OTHER, 0, 0, 0, 1, -1], (self.__key__,)),
-        _copy=lambda self: _other(self.__key__),
-        _keywords=("value",),
-    ))
-
-    def version_new(cls, *args, **kwargs):
-        if kwargs:
-            raise TypeError(_text("unexpected_keyword") % ("Version", next(iter(kwargs))))
-        if len(args) != 1:
-            raise ValueError(_text("requires_arguments") % "Version")
-        argument = args[0]
-        if _is_str(argument):
-            return _from_text(Version, _VERSION, argument)
-        if type(argument) is Version:
-            held = argument.__held__._copy()
-        elif type(argument) in (SemVer, DotSeparated, Other):
-            held = argument._copy()
-        else:
-            raise TypeError(_text("cannot_construct") % ("Version", type(argument).__name__))
-        return _version(_KINDS[type(held)], held)
-
-    Version = _make_class("Version", "version_doc", ("__held__", "__key__"), dict(
-        __new__=version_new,
-        __repr__=lambda self: _form(*self.__held__._fields(), 2),
-        _fields=lambda self: self.__held__._fields(),
-    ))
-    _KINDS.update({SemVer: _SEMVER, DotSeparated: _DOT_SEPARATED, Other: _OTHER})
-
-
-_KINDS = {}
+    global _SemVerUnderWay, _DotSeparatedUnderWay, _OtherUnderWay, _VersionUnderWay
+    SemVer = _make_class(_TABLE[_SEMVER], _SemVerModel, _constructor(_SEMVER))
+    DotSeparated = _make_class(_TABLE[_DOT_SEPARATED], _KeyModel, _constructor(_DOT_SEPARATED))
+    Other = _make_class(_TABLE[_OTHER], _KeyModel, _constructor(_OTHER))
+    Version = _make_class(_TABLE[_VERSION], _VersionModel, _version_new)
+    for cls in (SemVer, DotSeparated, Other, Version):
+        type.__setattr__(cls, "__str__", _str)
+        type.__setattr__(cls, "__repr__", _repr)
+    _SemVerUnderWay, _DotSeparatedUnderWay, _OtherUnderWay, _VersionUnderWay = (
+        _UNDER_WAY[cls] for cls in (SemVer, DotSeparated, Other, Version))
 
 
 # --- the module functions ----------------------------------------------------------------------
@@ -670,10 +812,11 @@ _tracing_installed = False
 
 def init_tracing(*args, **kwargs):
     global _tracing_installed
-    if kwargs:
-        raise TypeError("init_tracing() takes no keyword arguments")
-    if args:
-        raise TypeError("init_tracing() takes no arguments (%d given)" % len(args))
+    if args or kwargs:
+        # What the interpreter says of a built-in function of no arguments called with some.
+        error = _interpreter_error(lambda: os.getpid(*args, **kwargs), "getpid", "init_tracing")
+        raise type(error)(str(error).replace(os.getpid.__module__ + ".init_tracing",
+                                             _MODULE_NAME + ".init_tracing"))
     if _tracing_installed:
         raise RuntimeError(_text("trace_dispatcher_already_set"))
     _tracing_installed = True
@@ -697,7 +840,7 @@ def _build_module():
     """The public module: what `import vedra` gives; this file's own namespace stays private."""
     _build_classes()
     here = sys.modules[__name__]
-    module = types.ModuleType(__name__, _text("module_doc"))
+    module = types.ModuleType(_MODULE_NAME, _text("module_doc"))
     for name in ("__file__", "__spec__", "__loader__", "__package__"):
         setattr(module, name, getattr(here, name, None))
     version = types.ModuleType("version")

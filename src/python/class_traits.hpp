@@ -1,20 +1,30 @@
 // What a class of `vedra.package.version` is made of: a traits type per class (in the class's own
 // file: version.cpp, semver.cpp, dot_separated.cpp, other.cpp), which the generic constructor
-// (constructor.hpp), properties (properties.hpp) and class object (class_object.hpp) read. A traits
-// type holds:
+// (constructor.hpp), properties (properties.hpp) and class object (class_object.hpp) read. Each
+// binds the class's entry in the surface table (surface/classes.hpp), which the layer for cffi
+// reads too, to the value type that an instance holds. A traits type holds:
 //
 //   text     a `ClassText`: the value an instance holds (it decides the grammar of a text
-//            argument), "builtins." and the class name, and the class docstring (verbatim.hpp)
-//   fields   a tuple of `Field`s: the properties, and the keywords of the keyword form in the
-//            order they are read; a class without fields (Version) has no keyword form
+//            argument), "builtins." and the class name, and the class docstring
+//   fields   a tuple of `Field`s, one per field of the table's entry, each bound to its member of
+//            the value: the properties, and the keywords of the keyword form in the order they
+//            are read; a class without fields (Version) has no keyword form
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
+
+#include "package/version/text.hpp"
+#include "surface/classes.hpp"
 
 namespace vedra::python {
+
+using surface::Absent;
 
 // The class's own words: the value an instance holds, its full type name and its docstring.
 template <class V>
@@ -22,18 +32,21 @@ struct ClassText {
     using Value = V;
     const char* type_name;
     const char* doc;
+
+    // `full_name` is "builtins." and the class name of the table's entry `spec`, whose instances
+    // hold a `V`; anything else does not compile.
+    consteval ClassText(const char* full_name, const surface::ClassSpec& spec)
+        : type_name(full_name), doc(spec.doc) {
+        const std::string_view name(full_name);
+        if (!name.starts_with("builtins.") || name.substr(9) != spec.name)
+            throw "the type name is not \"builtins.\" and the class name";
+        if (spec.kind != version::kind_of<V>()) throw "the class's instances hold another kind";
+    }
 };
 
 // The value an instance of the class holds.
 template <class Class>
 using ValueOf = typename decltype(Class::text)::Value;
-
-// What the keyword form does when a field's keyword is absent.
-enum class Absent : unsigned char {
-    missing_required,  // TypeError "Missing required keyword argument '<name>'"
-    invalid_input,     // ValueError "invalid input to argument '<name>'"
-    left_empty,        // the field keeps its empty default
-};
 
 template <class MemberPointer>
 struct MemberOf;
@@ -43,19 +56,46 @@ struct MemberOf<Type_ Owner_::*> {
     using Type = Type_;
 };
 
-// A field of the value, seen from Python as a property and, in the keyword form, as a keyword,
-// both under `name`; `doc` is the property's docstring (verbatim.hpp). Its conversions are those
-// of its type (conversions.hpp).
+// The field type of the table that a member of each type is.
+template <class T>
+inline constexpr surface::FieldType field_type_of = surface::FieldType::number;
+template <>
+inline constexpr surface::FieldType field_type_of<std::string> = surface::FieldType::text;
+template <>
+inline constexpr surface::FieldType field_type_of<version::TextList> = surface::FieldType::text_list;
+template <>
+inline constexpr surface::FieldType field_type_of<version::OptionalTextList> =
+    surface::FieldType::optional_text_list;
+
+// A field of the table bound to its member of the value: seen from Python as a property and, in
+// the keyword form, as a keyword, both under `name`; `doc` is the property's docstring. Its
+// conversions are those of its type (conversions.hpp).
 template <auto Member>
 struct Field {
     using Owner = typename MemberOf<decltype(Member)>::Owner;
     using Type = typename MemberOf<decltype(Member)>::Type;
     static constexpr auto member = Member;
+    static_assert(field_type_of<Type> != surface::FieldType::number || std::is_same_v<Type, std::uint32_t>);
 
     const char* name;
     Absent absent;
     const char* doc;
+
+    // A member whose type is not the field's does not compile.
+    consteval explicit Field(const surface::FieldSpec& spec)
+        : name(spec.name), absent(spec.absent), doc(spec.doc) {
+        if (spec.type != field_type_of<Type>) throw "the member's type is not the field's";
+    }
 };
+
+// The fields of the table's entry `Spec`, bound in order to `Members`, one for each.
+template <const surface::ClassSpec& Spec, auto... Members>
+consteval auto bind_fields() {
+    if (Spec.fields.size() != sizeof...(Members)) throw "a member for each field, in order";
+    return [&]<std::size_t... I>(std::index_sequence<I...>) {
+        return std::tuple<Field<Members>...>{Field<Members>(Spec.fields[I])...};
+    }(std::index_sequence_for<decltype(Members)...>());
+}
 
 // The class name: the type name without "builtins.".
 template <class Class>

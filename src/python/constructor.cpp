@@ -4,7 +4,7 @@
 
 #include "fault.hpp"
 #include "python/interpreter_lock.hpp"
-#include "python/verbatim.hpp"
+#include "surface/verbatim.hpp"
 
 namespace vedra::python {
 

@@ -23,7 +23,7 @@
 //
 // Before all of these, a keyword mapping without entries counts as none, and one with a key that
 // is not a `str` raises TypeError "keywords must be strings": raised by the interpreter itself when
-// it turns a mapping into the names of a vectorcall, and by `new_slot` (arguments.hpp).
+// it turns a mapping into the names of a vectorcall, and by `new_slot` (below, `CallSnapshot`).
 //
 // A call of the class reaches these rules through its vectorcall entry (`vectorcall_slot`), which
 // takes the arguments as the interpreter holds them; `Class.__new__(Class, ...)` and
@@ -56,7 +56,7 @@
 #include "python/instance.hpp"
 #include "python/owned.hpp"
 #include "python/slot_boundary.hpp"
-#include "python/verbatim.hpp"
+#include "surface/verbatim.hpp"
 
 namespace vedra::python {
 

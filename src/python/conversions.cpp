@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "python/errors.hpp"
-#include "python/verbatim.hpp"
+#include "surface/verbatim.hpp"
 
 namespace vedra::python {
 

@@ -1,5 +1,5 @@
 // The class `DotSeparated`: a list of texts, written with dots between them. Its one field,
-// `parts`, is its property and the keyword of its keyword form.
+// `parts` (surface/classes.hpp), is its property and the keyword of its keyword form.
 #include "python/capi.hpp"
 
 #include <tuple>
@@ -7,15 +7,15 @@
 #include "package/version/dot_separated.hpp"
 #include "python/class_object.hpp"
 #include "python/classes.hpp"
-#include "python/verbatim.hpp"
+#include "surface/classes.hpp"
 
 namespace vedra::python {
 
 struct DotSeparatedClass {
     static constexpr ClassText<version::DotSeparated> text{"builtins.DotSeparated",
-                                                           verbatim::dot_separated_doc};
-    static constexpr std::tuple fields{
-        Field<&version::DotSeparated::parts>{"parts", Absent::invalid_input, verbatim::parts_doc}};
+                                                           surface::dot_separated_class};
+    static constexpr auto fields =
+        bind_fields<surface::dot_separated_class, &version::DotSeparated::parts>();
 };
 
 PyTypeObject* make_dot_separated_class() noexcept { return make_class<DotSeparatedClass>(); }

@@ -1,7 +1,7 @@
 #include "python/errors.hpp"
 
 #include "diagnostics/report.hpp"
-#include "python/verbatim.hpp"
+#include "surface/verbatim.hpp"
 
 namespace vedra::python {
 

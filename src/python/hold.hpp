@@ -17,7 +17,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "python/verbatim.hpp"
+#include "surface/verbatim.hpp"
 
 namespace vedra::python {
 

@@ -17,7 +17,7 @@
 #include "python/interpreter_lock.hpp"
 #include "python/owned.hpp"
 #include "python/slot_boundary.hpp"
-#include "python/verbatim.hpp"
+#include "surface/verbatim.hpp"
 
 namespace vedra::python {
 

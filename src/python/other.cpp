@@ -1,5 +1,5 @@
-// The class `Other`: one free-form text. Its one field, `value`, is its property and the keyword
-// of its keyword form.
+// The class `Other`: one free-form text. Its one field, `value` (surface/classes.hpp), is its
+// property and the keyword of its keyword form.
 #include "python/capi.hpp"
 
 #include <tuple>
@@ -7,14 +7,13 @@
 #include "package/version/other.hpp"
 #include "python/class_object.hpp"
 #include "python/classes.hpp"
-#include "python/verbatim.hpp"
+#include "surface/classes.hpp"
 
 namespace vedra::python {
 
 struct OtherClass {
-    static constexpr ClassText<version::Other> text{"builtins.Other", verbatim::other_doc};
-    static constexpr std::tuple fields{
-        Field<&version::Other::value>{"value", Absent::invalid_input, verbatim::value_doc}};
+    static constexpr ClassText<version::Other> text{"builtins.Other", surface::other_class};
+    static constexpr auto fields = bind_fields<surface::other_class, &version::Other::value>();
 };
 
 PyTypeObject* make_other_class() noexcept { return make_class<OtherClass>(); }

@@ -21,7 +21,7 @@
 #include "python/errors.hpp"
 #include "python/instance.hpp"
 #include "python/slot_boundary.hpp"
-#include "python/verbatim.hpp"
+#include "surface/verbatim.hpp"
 
 namespace vedra::python {
 

@@ -1,5 +1,6 @@
-// The class `SemVer`: three numbers, an optional pre-release list and an optional build list. The
-// fields are its properties and, in this order, the keywords of its keyword form.
+// The class `SemVer`: three numbers, an optional pre-release list and an optional build list. Its
+// fields (surface/classes.hpp) are its properties and, in their order, the keywords of its
+// keyword form.
 #include "python/capi.hpp"
 
 #include <tuple>
@@ -7,20 +8,15 @@
 #include "package/version/semver.hpp"
 #include "python/class_object.hpp"
 #include "python/classes.hpp"
-#include "python/verbatim.hpp"
+#include "surface/classes.hpp"
 
 namespace vedra::python {
 
 struct SemVerClass {
-    static constexpr ClassText<version::SemVer> text{"builtins.SemVer", verbatim::semver_doc};
-    static constexpr std::tuple fields{
-        Field<&version::SemVer::major>{"major", Absent::missing_required, verbatim::major_doc},
-        Field<&version::SemVer::minor>{"minor", Absent::missing_required, verbatim::minor_doc},
-        Field<&version::SemVer::patch>{"patch", Absent::missing_required, verbatim::patch_doc},
-        // Absent, or None: no pre-release list, no build list.
-        Field<&version::SemVer::rc>{"rc", Absent::left_empty, verbatim::rc_doc},
-        Field<&version::SemVer::meta>{"meta", Absent::left_empty, verbatim::meta_doc},
-    };
+    static constexpr ClassText<version::SemVer> text{"builtins.SemVer", surface::semver_class};
+    static constexpr auto fields =
+        bind_fields<surface::semver_class, &version::SemVer::major, &version::SemVer::minor,
+                    &version::SemVer::patch, &version::SemVer::rc, &version::SemVer::meta>();
 };
 
 // The object header, two list pointers, three numbers and the hold state.

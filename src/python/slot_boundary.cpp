@@ -6,7 +6,7 @@
 
 #include "fault.hpp"
 #include "python/owned.hpp"
-#include "python/verbatim.hpp"
+#include "surface/verbatim.hpp"
 
 namespace vedra::python {
 

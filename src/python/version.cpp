@@ -9,13 +9,13 @@
 #include "package/version/version.hpp"
 #include "python/class_object.hpp"
 #include "python/classes.hpp"
-#include "python/verbatim.hpp"
+#include "surface/classes.hpp"
 
 namespace vedra::python {
 
 struct VersionClass {
-    static constexpr ClassText<version::Version> text{"builtins.Version", verbatim::version_doc};
-    static constexpr std::tuple<> fields{};  // no keyword form, no properties
+    static constexpr ClassText<version::Version> text{"builtins.Version", surface::version_class};
+    static constexpr auto fields = bind_fields<surface::version_class>();  // none: no keyword form
 };
 
 PyTypeObject* make_version_class() noexcept { return make_class<VersionClass>(); }
