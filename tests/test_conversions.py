@@ -1,5 +1,7 @@
 """The value conversions that keywords and property setters share, and the setter protocol."""
 
+import array
+
 import pytest
 
 from support import (
@@ -10,7 +12,19 @@ from support import (
 
 OUT_OF_RANGE = "out of range integral type conversion attempted"
 NOT_A_VEC = "Can't extract `str` to `Vec`"
-LONG_OVERFLOW = "Python int too large to convert to C long"
+
+
+def interpreter_long_overflow():
+    """The running interpreter's own OverflowError for an int outside a C long, which a number
+    passes through on its way to a field ("Python int too large to convert to C long" on CPython)."""
+    try:
+        array.array("l", [2**63])
+    except OverflowError as error:
+        return str(error)
+    raise AssertionError("a C long held 2**63")
+
+
+LONG_OVERFLOW = interpreter_long_overflow()
 
 
 def base(**extra):

@@ -1,6 +1,7 @@
 """The module functions: test_function's line on standard output, and init_tracing once per process."""
 
 import io
+import os
 import sys
 import textwrap
 
@@ -505,9 +506,12 @@ def test_threads_racing_exactly_one_wins(run_tracing, threads):
 )
 def test_arguments_are_refused_without_installing(run_tracing, call):
     _, results = run_tracing(f"{call}\nattempt()\nattempt()\n")
-    assert results[0][0] == "TypeError"
-    assert "init_tracing()" in results[0][1]
-    assert "takes no" in results[0][1]
+    # The interpreter's own refusal, as for any built-in function of no arguments: CPython's
+    # "vedra.init_tracing() takes no arguments (1 given)", PyPy's "init_tracing() takes 0 ...".
+    with pytest.raises(TypeError) as caught:
+        eval(call.replace("attempt", "os.getpid"))
+    expected = str(caught.value).replace("posix.getpid", "vedra.getpid").replace("getpid", "init_tracing")
+    assert results[0] == ["TypeError", expected]
     assert results[1:] == [["returned", "None"], ["RuntimeError", ALREADY_SET]]
 
 
