@@ -27,14 +27,9 @@ def test_both_bindings_agree_on_every_operation(seed):
 
 
 def test_a_rule_changed_in_one_binding_is_caught(monkeypatch):
-    # The layer's keyword form made to accept 4294967296, one past the largest number, which the
-    # extension refuses: the same operations must now show the divergence.
-    number = LAYER_CODE._number
-
-    def lenient(value):
-        return value if type(value) is int and value == 4294967296 else number(value)
-
-    monkeypatch.setitem(LAYER_CODE._CONVERT, LAYER_CODE._lib.VEDRA_NUMBER, lenient)
+    # The layer's number conversion made to accept 4294967296, one past the largest number, which
+    # the extension refuses: the same operations must now show the divergence.
+    monkeypatch.setattr(LAYER_CODE, "_U32_MAX", 4294967296)
     found = [d for seed in SEEDS for d in bindings.divergences(vedra, LAYER, seed, STEPS)]
     assert found
     plan, extension, layer = found[0]

@@ -345,9 +345,9 @@ class _VersionModel:
         return ()
 
     @staticmethod
-    def build(value, held):
+    def build(value, held, kind):
         value.__held__ = held
-        value.__key__ = (_KIND_OF[type(held)], held.__key__)
+        value.__key__ = (kind, held.__key__)
 
     less = None
 
@@ -393,8 +393,8 @@ _MODELS = {}        # class -> its model
 _UNDER_WAY = {}     # class -> the class of its instances under construction
 _STAND_INS = {}     # class -> an object of the interpreter's own that stands in for its instances
 _PROPERTIES = {}    # class -> the names of its properties
-_KEYWORDS = {}      # class -> its fields' names, which are its keywords
 _KIND_OF = {}       # class -> its kind
+_KEYWORD_FORMS = [None] * 4  # kind -> the keyword form of its class
 _PRIVATE = set()    # the names of the slots, which only this file uses
 
 
@@ -503,7 +503,8 @@ def _copy(value):
     """An instance equal to `value` that shares nothing with it that could change."""
     cls = type(value)
     if cls is Version:
-        return _version(_copy(value.__held__))
+        held = value.__held__
+        return _version(_copy(held), _KIND_OF[type(held)])
     made = _object_new(_UNDER_WAY[cls])
     for name in _MODELS[cls].slots:
         setattr(made, name, getattr(value, name))
@@ -511,10 +512,10 @@ def _copy(value):
     return made
 
 
-def _version(held):
-    """A Version holding `held`, a value that nothing else holds."""
+def _version(held, kind):
+    """A Version holding `held`, a value of `kind` that nothing else holds."""
     version = _object_new(_VersionUnderWay)
-    _VersionModel.build(version, held)
+    _VersionModel.build(version, held, kind)
     version.__class__ = Version
     return version
 
@@ -554,9 +555,10 @@ def _make_class(entry, model, new):
     _STAND_INS[cls] = type(entry.name, (), {"__slots__": (), "__doc__": text, "__module__": "builtins"})()
     _PRIVATE.update(model.slots)
     _PROPERTIES[cls] = frozenset(field.name for field in entry.fields)
-    _KEYWORDS[cls] = tuple(field.name for field in entry.fields)
     for index, field in enumerate(entry.fields):
         type.__setattr__(cls, field.name, _property(cls, index, field))
+    if entry.fields:
+        _KEYWORD_FORMS[entry.kind] = _keyword_form(cls, entry)
     return cls
 
 
@@ -568,7 +570,7 @@ def _construct(cls, kind, args, kwargs):
     if kwargs:
         if args:
             raise TypeError(_text("keywords_with_positional"))
-        return _from_keywords(cls, _by_text(kwargs))
+        return _KEYWORD_FORMS[kind](_by_text(kwargs))
     if len(args) == 1:
         return _from_one(cls, kind, args[0])
     if not args:
@@ -592,27 +594,49 @@ def _by_text(kwargs):
 _absent = object()
 
 
-def _from_keywords(cls, keywords):
-    """The keyword form: each field's keyword in the order of the table, converted as it is read
-    (an absent one as the table says); then the first key that names no field is refused. Every
-    value and that key are read first: a conversion's Python code can reach `keywords` too."""
-    fields = _TABLE[_KIND_OF[cls]].fields
-    values = [keywords.get(field.name, _absent) for field in fields]
-    names = _KEYWORDS[cls]
-    unknown = next((key for key in keywords if key not in names), None)
-    state = []
-    for field, value in zip(fields, values):
-        if value is not _absent:
-            state.append(_CONVERT[field.type](value))
-        elif field.absent == _lib.VEDRA_MISSING_REQUIRED:
-            raise TypeError(_text("missing_keyword") % field.name)
-        elif field.absent == _lib.VEDRA_INVALID_INPUT:
-            raise ValueError(_text("invalid_input") % field.name)
-        else:
-            state.append(None)
-    if unknown is not None:
-        raise ValueError(_text("invalid_keyword") % (unknown, cls.__name__))
-    return _made(cls, state)
+def _keyword_form(cls, entry):
+    """The keyword form of `cls`, made from its entry in the table as straight code (which PyPy's
+    JIT runs faster than a loop over the fields): each field's keyword in the order of the table,
+    converted as it is read (an absent one as the table says); then the first key that names no
+    field is refused. Every value and that key are read first: a conversion's Python code can
+    reach the mapping of keywords too."""
+    fields = entry.fields
+    names = tuple(field.name for field in fields)
+    # What the code uses, as the globals of a module of its own: PyPy's JIT reads a module's
+    # globals as constants, where it would look the names of a plain namespace up at every call.
+    used = {"_absent": _absent, "_first_unknown": _first_unknown, "_text": _text,
+            "_object_new": _object_new, "names": names, "name": entry.name, "cls": cls,
+            "under_way": _UNDER_WAY[cls], "build": _MODELS[cls].build,
+            **{f"convert{i}": _CONVERT[field.type] for i, field in enumerate(fields)}}
+    lines = ["def from_keywords(keywords):", "    get = keywords.get"]
+    lines += [f"    value{i} = get({field.name!r}, _absent)" for i, field in enumerate(fields)]
+    lines += ["    unknown = _first_unknown(keywords, names)"]
+    for i, field in enumerate(fields):
+        absent = {
+            _lib.VEDRA_MISSING_REQUIRED: f"raise TypeError(_text('missing_keyword') % {field.name!r})",
+            _lib.VEDRA_INVALID_INPUT: f"raise ValueError(_text('invalid_input') % {field.name!r})",
+            _lib.VEDRA_LEFT_EMPTY: f"value{i} = None",
+        }[field.absent]
+        lines += [f"    if value{i} is _absent:", f"        {absent}",
+                  "    else:", f"        value{i} = convert{i}(value{i})"]
+    lines += ["    if unknown is not None:",
+              "        raise ValueError(_text('invalid_keyword') % (unknown, name))",
+              "    value = _object_new(under_way)",
+              f"    build(value, {', '.join(f'value{i}' for i in range(len(fields)))})",
+              "    value.__class__ = cls",
+              "    return value"]
+    code = types.ModuleType(f"{_MODULE_NAME}.{entry.name}.keyword_form")
+    vars(code).update(used)
+    exec("\n".join(lines), vars(code))
+    return code.from_keywords
+
+
+def _first_unknown(keywords, names):
+    """The first of `keywords` that names no field, or None."""
+    for key in keywords:
+        if key not in names:
+            return key
+    return None
 
 
 def _from_one(cls, kind, argument):
@@ -666,7 +690,7 @@ def _from_text(cls, kind, text):
         value = _object_new(_OtherUnderWay)
         value.__key__ = text
         value.__class__ = Other
-    return _version(value) if cls is Version else value
+    return _version(value, held) if cls is Version else value
 
 
 def _texts_in(text, data, texts):
@@ -702,7 +726,7 @@ def _version_new(cls, *args, **kwargs):
     if type(argument) is Version:
         return _copy(argument)
     if type(argument) in (SemVer, DotSeparated, Other):
-        return _version(_copy(argument))
+        return _version(_copy(argument), _KIND_OF[type(argument)])
     raise TypeError(_text("cannot_construct") % ("Version", type(argument).__name__))
 
 
