@@ -239,6 +239,12 @@ _CONVERT = {
     _lib.VEDRA_TEXT_LIST: _texts,
     _lib.VEDRA_OPTIONAL_TEXT_LIST: _optional_texts,
 }
+_EMPTY = {  # what a field left empty holds
+    _lib.VEDRA_NUMBER: 0,
+    _lib.VEDRA_TEXT: "",
+    _lib.VEDRA_TEXT_LIST: (),
+    _lib.VEDRA_OPTIONAL_TEXT_LIST: None,
+}
 _TO_PYTHON = {
     _lib.VEDRA_NUMBER: _same,
     _lib.VEDRA_TEXT: _same,
@@ -615,7 +621,7 @@ def _keyword_form(cls, entry):
         absent = {
             _lib.VEDRA_MISSING_REQUIRED: f"raise TypeError(_text('missing_keyword') % {field.name!r})",
             _lib.VEDRA_INVALID_INPUT: f"raise ValueError(_text('invalid_input') % {field.name!r})",
-            _lib.VEDRA_LEFT_EMPTY: f"value{i} = None",
+            _lib.VEDRA_LEFT_EMPTY: f"value{i} = {_EMPTY[field.type]!r}",
         }[field.absent]
         lines += [f"    if value{i} is _absent:", f"        {absent}",
                   "    else:", f"        value{i} = convert{i}(value{i})"]
