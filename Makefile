@@ -80,9 +80,10 @@ pypy: root-unstable-amd64
 
 # The documentation site (docs/, Sphinx): a venv of docs/requirements.txt with the module installed
 # from the checkout (built in a folder of its own), the site built into build/docs/html with warnings
-# as errors; the pages' examples and the reference's agreement with the module, the at-scale example
-# on Dask's worker processes, then the browser test in Debian's headless Chromium, which leaves a
-# screenshot of the report page in build/docs/report-page.png.
+# as errors; the pages' examples and the reference's agreement with the module, the ordering page's
+# figures and sort keys against the registry lists, the at-scale example on Dask's worker processes,
+# then the browser test in Debian's headless Chromium, which leaves a screenshot of the report page
+# in build/docs/report-page.png.
 docs: root-bookworm-amd64
 	$(START)
 	$(PYTHON) -m venv --clear build/docs-venv
@@ -90,7 +91,8 @@ docs: root-bookworm-amd64
 	nice -n 5 build/docs-venv/bin/python -m pip install -q --disable-pip-version-check -Cbuild-dir=build/docs-wheel .
 	rm -rf build/docs/html
 	build/docs-venv/bin/python -m sphinx -E -W --keep-going -q -b html docs build/docs/html
-	build/docs-venv/bin/python -m pytest -q -p no:cacheprovider tests/test_docs.py tests/test_help.py docs/tests/test_at_scale.py
+	build/docs-venv/bin/python -m pytest -q -p no:cacheprovider tests/test_docs.py tests/test_help.py \
+	    docs/tests/test_ordering_figures.py docs/tests/test_at_scale.py
 	$(PYTHON) tools/debian_root.py bookworm-amd64 --run 'python3 -c "import selenium" && \
 	    python3 -m pytest -q -p no:cacheprovider docs/tests/test_browser.py'
 	$(END)
