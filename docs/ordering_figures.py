@@ -4,12 +4,13 @@ registry version lists (the folder `corpus` of the shared data):
     python docs/ordering_figures.py [SHARED_DIR]     # default: $VEDRA_SHARED_DIR, else ../shared
 
 prints the block that docs/ordering.md holds between its `ordering-figures` markers, and
-docs/tests/test_ordering_figures.py checks that the page holds exactly this. Every figure counts
+docs/tests/test_ordering_figures.py checks that the page holds exactly that. Every figure counts
 all pairs of distinct texts (each text once, however many packages have it), exactly: no sample.
 
-- PEP 440 is packaging's `Version`, on the PyPI list's texts that both it and vedra's `Version` read.
+- PEP 440's order is packaging's `Version`, on the texts of PyPI's list that both it and vedra's
+  `Version` read.
 - semver.org's precedence (its section 11) is `precedence()` below, written from that section rule
-  by rule, on the npm list's texts that `SemVer` reads.
+  by rule, on the texts of npm's list that `SemVer` reads.
 """
 
 from __future__ import annotations
@@ -33,12 +34,12 @@ SHARED_DIR = Path(os.environ.get("VEDRA_SHARED_DIR") or CHECKOUT.parent / "share
 
 
 def texts(corpus: Path, registry: str) -> list[str]:
-    """The distinct texts of a registry's list, sorted."""
+    """The distinct texts of a registry's list ("npm", "pypi"), sorted."""
     return sorted(set((corpus / f"{registry}-versions.txt").read_text(encoding="utf-8").splitlines()))
 
 
-def kind(value) -> str:
-    return repr(value).removeprefix("Version::").split(" ", 1)[0]
+def kind(version) -> str:
+    return repr(version).removeprefix("Version::").split(" ", 1)[0]
 
 
 def precedence(a, b) -> int:
@@ -64,7 +65,7 @@ def precedence(a, b) -> int:
 
 
 def ranks(values, key=None) -> list[int]:
-    """Each value's place in the order of the values (or of their keys): equal ones share a rank."""
+    """Each value's place in the order of the values (or of their keys), equal ones sharing one."""
     keys = list(values) if key is None else [key(value) for value in values]
     order = sorted(range(len(keys)), key=keys.__getitem__)
     result = [0] * len(keys)
@@ -75,68 +76,75 @@ def ranks(values, key=None) -> list[int]:
 
 def pairs(first: list[int], second: list[int]) -> collections.Counter:
     """Over every pair of items, given each item's rank in two orders: how many pairs the two orders
-    put the same way ("same", equal in both included), the opposite way ("opposite"), and how many
-    one order holds equal and the other does not ("equal in one")."""
-    n = len(first)
-    tied = lambda *keys: sum(c * (c - 1) // 2 for c in collections.Counter(zip(*keys)).values())  # noqa: E731
-    tied_first, tied_second, tied_both = tied(first), tied(second), tied(first, second)
-    # Opposite pairs: those later in the first order but earlier in the second, counted with a
-    # Fenwick tree of the second ranks seen so far, a group of equal first ranks at a time.
+    put the same way ("same", the pairs both hold equal included), the opposite way ("opposite"),
+    and how many one order holds equal and the other does not ("equal in one")."""
+
+    def tied(*ranks_of):
+        return sum(c * (c - 1) // 2 for c in collections.Counter(zip(*ranks_of)).values())
+
+    # Opposite pairs: those after in the first order and before in the second, counted in a Fenwick
+    # tree of the second ranks met so far, a group of equal first ranks at a time.
     tree = [0] * (max(second, default=0) + 2)
-    seen = opposite = 0
-    order = sorted(range(n), key=lambda i: (first[i], second[i]))
+    met = opposite = 0
+    order = sorted(range(len(first)), key=lambda i: (first[i], second[i]))
     start = 0
-    while start < n:
+    while start < len(order):
         end = start
-        while end < n and first[order[end]] == first[order[start]]:
+        while end < len(order) and first[order[end]] == first[order[start]]:
             end += 1
         for i in order[start:end]:
-            at, not_above = second[i] + 1, 0
+            at, not_after = second[i] + 1, 0
             while at:
-                not_above += tree[at]
+                not_after += tree[at]
                 at -= at & -at
-            opposite += seen - not_above
+            opposite += met - not_after
         for i in order[start:end]:
             at = second[i] + 1
             while at < len(tree):
                 tree[at] += 1
                 at += at & -at
-            seen += 1
+        met += end - start
         start = end
-    one = tied_first + tied_second - 2 * tied_both
-    return collections.Counter({"same": n * (n - 1) // 2 - opposite - one, "opposite": opposite, "equal in one": one})
+    one = tied(first) + tied(second) - 2 * tied(first, second)
+    every = len(first) * (len(first) - 1) // 2
+    return collections.Counter({"same": every - opposite - one, "opposite": opposite, "equal in one": one})
+
+
+def compared(group) -> collections.Counter:
+    """pairs() of (vedra's value, PEP 440's value) pairs."""
+    return pairs(ranks(v for v, _ in group), ranks(p for _, p in group))
 
 
 def pep440(corpus: Path) -> dict:
-    both = {}
+    both = []
     for text in texts(corpus, "pypi"):
         try:
-            both[text] = (Version(text), Pep440(text))
+            both.append((Version(text), Pep440(text)))
         except (RuntimeError, InvalidVersion):
             pass
-    values = list(both.values())
     by_kind = collections.defaultdict(list)
-    for pair in values:
-        by_kind[kind(pair[0])].append(pair)
-    compare = lambda group: pairs(ranks(v for v, _ in group), ranks(p for _, p in group))  # noqa: E731
-    within = {name: compare(group) for name, group in sorted(by_kind.items(), key=lambda item: item[0] != "SemVer")}
-    everything = compare(values)
-    across = everything - sum(within.values(), collections.Counter())
-    # SemVer texts with a pre-release or build part, against the others of the same three numbers.
+    for v, p in both:
+        by_kind[kind(v)].append((v, p))
+    within = {name: compared(by_kind[name]) for name in ("SemVer", "DotSeparated", "Other")
+              if by_kind[name]}
+    everything = compared(both)
+    # SemVer texts of the same three numbers, in groups where one has a pre-release or build part.
     same_numbers = collections.defaultdict(list)
     for v, p in by_kind["SemVer"]:
-        held = SemVer(v)
-        same_numbers[held.major, held.minor, held.patch].append((v, p))
-    suffixed = sum((compare(group) for group in same_numbers.values()
-                    if any(SemVer(v).rc is not None or SemVer(v).meta is not None for v, _ in group)),
-                   collections.Counter())
-    # The newest text of each group of texts with the same first two numbers (PEP 440's reading).
+        value = SemVer(v)
+        suffix = value.rc is not None or value.meta is not None
+        same_numbers[value.major, value.minor, value.patch].append((v, p, suffix))
+    suffixed = sum((compared([(v, p) for v, p, _ in group]) for group in same_numbers.values()
+                    if any(suffix for _, _, suffix in group)), collections.Counter())
+    # The newest of each group of texts with the same first two numbers, as PEP 440 reads them.
     series = collections.defaultdict(list)
-    for text, (v, p) in both.items():
+    for v, p in both:
         series[p.epoch, *p.release[:2]].append((v, p))
     series = [group for group in series.values() if len(group) > 1]
-    newest_differs = sum(max(group, key=lambda pair: pair[0])[1] != max(p for _, p in group) for group in series)
-    return {"texts": len(both), "all": everything, "across": across, "within": within,
+    newest_differs = sum(max(group, key=lambda pair: pair[0])[1] != max(p for _, p in group)
+                         for group in series)
+    across = everything - sum(within.values(), collections.Counter())
+    return {"texts": len(both), "all": everything, "across kinds": across, "within": within,
             "suffixed": suffixed, "series": len(series), "newest differs": newest_differs}
 
 
@@ -147,16 +155,14 @@ def semver_org(corpus: Path) -> dict:
             values.append(SemVer(text))
         except RuntimeError:
             pass
-    vedra_ranks = ranks(values)
-    semver_org_ranks = ranks(values, key=functools.cmp_to_key(precedence))
+    vedra, semver_org = ranks(values), ranks(values, key=functools.cmp_to_key(precedence))
     same_numbers = collections.defaultdict(list)
     for index, value in enumerate(values):
         if value.rc is not None:
             same_numbers[value.major, value.minor, value.patch].append(index)
-    pre_releases = sum((pairs([vedra_ranks[i] for i in group], [semver_org_ranks[i] for i in group])
+    pre_releases = sum((pairs([vedra[i] for i in group], [semver_org[i] for i in group])
                         for group in same_numbers.values()), collections.Counter())
-    everything = pairs(vedra_ranks, semver_org_ranks)
-    return {"texts": len(values), "all": everything, "pre-releases": pre_releases}
+    return {"texts": len(values), "all": pairs(vedra, semver_org), "pre-releases": pre_releases}
 
 
 def share(part: int, whole: int) -> str:
@@ -174,16 +180,17 @@ def row(what: str, counts: collections.Counter) -> str:
 
 
 def figures(shared: Path = SHARED_DIR) -> str:
-    """The page's block: a table of pairs, and the newest of a series."""
+    """The page's block: a table of pairs, then the newest of a series."""
     corpus = shared / "corpus"
     pypi, npm = pep440(corpus), semver_org(corpus)
     lines = [
         "| pairs of distinct texts | pairs | in opposite order | equal in one order only |",
         "|---|---|---|---|",
         row(f"**PEP 440**: all pairs of the {pypi['texts']:,} PyPI texts that both read", pypi["all"]),
-        row("… a SemVer and a DotSeparated", pypi["across"]),
+        row("… of different kinds", pypi["across kinds"]),
         *(row(f"… two {name}", counts) for name, counts in pypi["within"].items()),
-        row("… two SemVer of the same three numbers, one with a pre-release or build part", pypi["suffixed"]),
+        row("… two SemVer of the same three numbers, one with a pre-release or build part",
+            pypi["suffixed"]),
         row(f"**semver.org**: all pairs of the {npm['texts']:,} npm texts", npm["all"]),
         row("… two pre-releases of the same three numbers", npm["pre-releases"]),
         "",

@@ -6,8 +6,11 @@ PEP 440 version of the text it came from on every text of PyPI's list that both 
     build/docs-venv/bin/python -m pytest -q docs/tests/test_ordering_figures.py
 """
 
+import collections
 import doctest
 import functools
+import itertools
+import random
 import importlib.util
 from pathlib import Path
 
@@ -65,10 +68,16 @@ def test_the_semver_org_rules_give_semver_orgs_own_example():
     assert figures.precedence(SemVer("1.0.0-1a"), SemVer("1.0.0-2")) == 1  # letters make it non-numeric
 
 
-def test_the_pair_counts_on_a_small_case():
-    """Three items: first order a < b < c; second order b < a = c."""
-    assert figures.pairs([0, 1, 2], [1, 0, 1]) == {"same": 1, "opposite": 1, "equal in one": 1}
-    assert figures.pairs([0, 0, 1], [0, 0, 2]) == {"same": 3, "opposite": 0, "equal in one": 0}
+def test_the_pair_counts_are_those_of_every_pair_taken_one_by_one():
+    rng = random.Random(7)
+    for size in (0, 1, 2, 3, 10, 60):
+        first = [rng.randrange(size // 3 + 1) for _ in range(size)]
+        second = [rng.randrange(size // 2 + 1) for _ in range(size)]
+        expected = collections.Counter({"same": 0, "opposite": 0, "equal in one": 0})
+        for i, j in itertools.combinations(range(size), 2):
+            a, b = (first[i] > first[j]) - (first[i] < first[j]), (second[i] > second[j]) - (second[i] < second[j])
+            expected["same" if a == b else "opposite" if a == -b else "equal in one"] += 1
+        assert figures.pairs(first, second) == expected
 
 
 @needs_corpus
