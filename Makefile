@@ -10,6 +10,8 @@ PYTHON ?= python
 FUZZ_SECONDS ?= 30
 FUZZ_PYTHON_SECONDS ?= 60
 OUT ?= dist
+# The interpreter of the virtual environment that README.md makes and `readme` makes as it says.
+README_PYTHON := .venv/bin/python
 WHEELS ?= $(foreach tag,cp311 cp312 cp313 cp314 cp315 pp311,$(tag)-x86_64 $(tag)-aarch64)
 # The builds that recipes start (ninja) schedule their own work: they are not handed make's jobserver.
 unexport MAKEFLAGS
@@ -32,8 +34,10 @@ fuzz:
 	fuzz/run replay
 	$(END)
 
-# The demo and test commands of README.md, exactly as written there, on the default python; the one
-# run of the typing checkers, which do not depend on the interpreter.
+# README.md's commands, exactly as written there, as a newcomer runs them: a virtual environment .venv
+# made by the default python3, the demo, then the whole suite (with the one run of the typing
+# checkers, which do not depend on the interpreter); then the install page's account of the skips
+# checked against that run's summary.
 readme:
 	$(START)
 	.ci/readme-commands
@@ -41,14 +45,15 @@ readme:
 
 # The whole suite against a build under AddressSanitizer and UndefinedBehaviorSanitizer, in the
 # ordinary interpreter with their runtimes preloaded (leak detection off: the interpreter does not
-# free everything at exit). It uses the test dependencies that `readme` installs.
+# free everything at exit). It runs in the virtual environment that `readme` makes, with the test
+# dependencies that it installs there.
 asan: readme
 	$(START)
 	cmake -S . -B build/ci-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEDRA_SANITIZE=ON -DVEDRA_WERROR=ON \
-	    -DPython_EXECUTABLE="$$(command -v $(PYTHON))" > /dev/null
+	    -DPython_EXECUTABLE="$$PWD/$(README_PYTHON)" > /dev/null
 	cmake --build build/ci-asan
 	ASAN_OPTIONS=detect_leaks=0 LD_PRELOAD="$$(g++ -print-file-name=libasan.so) $$(g++ -print-file-name=libubsan.so)" \
-	    PYTHONPATH=build/ci-asan $(PYTHON) -m pytest -q -p no:cacheprovider --ignore=tests/test_typing.py
+	    PYTHONPATH=build/ci-asan $(README_PYTHON) -m pytest -q -p no:cacheprovider --ignore=tests/test_typing.py
 	$(END)
 
 # The whole suite on the debug builds of CPython 3.14 and 3.15 (assertions, reference-count checks),
