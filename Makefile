@@ -10,6 +10,8 @@ PYTHON ?= python
 FUZZ_SECONDS ?= 30
 FUZZ_PYTHON_SECONDS ?= 60
 OUT ?= dist
+# The interpreter of the virtual environment that README.md makes and `readme` makes as it says.
+README_PYTHON := .venv/bin/python
 WHEELS ?= $(foreach tag,cp311 cp312 cp313 cp314 cp315 pp311,$(tag)-x86_64 $(tag)-aarch64)
 # The builds that recipes start (ninja) schedule their own work: they are not handed make's jobserver.
 unexport MAKEFLAGS
@@ -32,8 +34,10 @@ fuzz:
 	fuzz/run replay
 	$(END)
 
-# The demo and test commands of README.md, exactly as written there, on the default python; the one
-# run of the typing checkers, which do not depend on the interpreter.
+# README.md's commands, exactly as written there, as a newcomer runs them: a virtual environment .venv
+# made by the default python3, the demo, then the whole suite (with the one run of the typing
+# checkers, which do not depend on the interpreter); then the install page's account of the skips
+# checked against that run's summary.
 readme:
 	$(START)
 	.ci/readme-commands
@@ -41,27 +45,29 @@ readme:
 
 # The whole suite against a build under AddressSanitizer and UndefinedBehaviorSanitizer, in the
 # ordinary interpreter with their runtimes preloaded (leak detection off: the interpreter does not
-# free everything at exit). It uses the test dependencies that `readme` installs.
+# free everything at exit). It runs in the virtual environment that `readme` makes, with the test
+# dependencies that it installs there.
 asan: readme
 	$(START)
 	cmake -S . -B build/ci-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVEDRA_SANITIZE=ON -DVEDRA_WERROR=ON \
-	    -DPython_EXECUTABLE="$$(command -v $(PYTHON))" > /dev/null
+	    -DPython_EXECUTABLE="$$PWD/$(README_PYTHON)" > /dev/null
 	cmake --build build/ci-asan
 	ASAN_OPTIONS=detect_leaks=0 LD_PRELOAD="$$(g++ -print-file-name=libasan.so) $$(g++ -print-file-name=libubsan.so)" \
-	    PYTHONPATH=build/ci-asan $(PYTHON) -m pytest -q -p no:cacheprovider --ignore=tests/test_typing.py
+	    PYTHONPATH=build/ci-asan $(README_PYTHON) -m pytest -q -p no:cacheprovider --ignore=tests/test_typing.py
 	$(END)
 
 # The whole suite against the other binding, the layer in Python that calls the core through cffi
-# (src/cffi, what PyPy installs), built here for the host's CPython; then the two bindings driven side
-# by side in one process by the same operations (the extension that `readme` installs). The typing
-# tests, which do not depend on the binding, run in `readme`.
+# (src/cffi, what PyPy installs), built here for the CPython of the virtual environment that `readme`
+# makes; then the two bindings driven side by side in one process by the same operations (with the
+# extension that `readme` installs there). The typing tests, which do not depend on the binding, run
+# in `readme`.
 cffi: readme
 	$(START)
 	cmake -S . -B build/ci-cffi -G Ninja -DVEDRA_CFFI=ON -DVEDRA_WERROR=ON \
-	    -DPython_EXECUTABLE="$$(command -v $(PYTHON))" > /dev/null
+	    -DPython_EXECUTABLE="$$PWD/$(README_PYTHON)" > /dev/null
 	cmake --build build/ci-cffi
-	PYTHONPATH=build/ci-cffi $(PYTHON) -m pytest -q -p no:cacheprovider --ignore=tests/test_typing.py
-	VEDRA_CFFI_DIR=build/ci-cffi $(PYTHON) -m pytest -q -p no:cacheprovider tests/test_bindings_agree.py
+	PYTHONPATH=build/ci-cffi $(README_PYTHON) -m pytest -q -p no:cacheprovider --ignore=tests/test_typing.py
+	VEDRA_CFFI_DIR=build/ci-cffi $(README_PYTHON) -m pytest -q -p no:cacheprovider tests/test_bindings_agree.py
 	$(END)
 
 # The whole suite on the debug builds of CPython 3.14 and 3.15 (assertions, reference-count checks),
@@ -95,9 +101,10 @@ pypy: root-unstable-amd64
 
 # The documentation site (docs/, Sphinx): a venv of docs/requirements.txt with the module installed
 # from the checkout (built in a folder of its own), the site built into build/docs/html with warnings
-# as errors; the pages' examples and the reference's agreement with the module, the at-scale example
-# on Dask's worker processes, then the browser test in Debian's headless Chromium, which leaves a
-# screenshot of the report page in build/docs/report-page.png.
+# as errors; the pages' examples and the reference's agreement with the module, the ordering page's
+# figures and sort keys against the registry lists, the at-scale example on Dask's worker processes,
+# then the browser test in Debian's headless Chromium, which leaves a screenshot of the report page
+# in build/docs/report-page.png.
 docs: root-bookworm-amd64
 	$(START)
 	$(PYTHON) -m venv --clear build/docs-venv
@@ -105,7 +112,8 @@ docs: root-bookworm-amd64
 	nice -n 5 build/docs-venv/bin/python -m pip install -q --disable-pip-version-check -Cbuild-dir=build/docs-wheel .
 	rm -rf build/docs/html
 	build/docs-venv/bin/python -m sphinx -E -W --keep-going -q -b html docs build/docs/html
-	build/docs-venv/bin/python -m pytest -q -p no:cacheprovider tests/test_docs.py tests/test_help.py docs/tests/test_at_scale.py
+	build/docs-venv/bin/python -m pytest -q -p no:cacheprovider tests/test_docs.py tests/test_help.py \
+	    docs/tests/test_ordering_figures.py docs/tests/test_at_scale.py
 	$(PYTHON) tools/debian_root.py bookworm-amd64 --run 'python3 -c "import selenium" && \
 	    python3 -m pytest -q -p no:cacheprovider docs/tests/test_browser.py'
 	$(END)

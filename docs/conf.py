@@ -28,16 +28,11 @@ myst_heading_anchors = 3
 # Blocks without a language are shown as they are: reports, grammars, drawings.
 highlight_language = "text"
 
-html_theme = "alabaster"
+# Furo, the theme of the packaging tools that Python users read (pip, packaging, attrs, urllib3): a
+# readable line length, a dark mode that follows the reader's setting, a layout for narrow screens.
+html_theme = "furo"
 html_title = "vedra"
 html_static_path = ["_static"]
 html_css_files = ["vedra.css"]
 html_favicon = "_static/favicon.svg"
-html_theme_options = {
-    "description": "Typed software-version values with a native core",
-    "fixed_sidebar": True,
-    "page_width": "1180px",
-    "sidebar_width": "220px",
-}
-html_sidebars = {"**": ["about.html", "navigation.html", "searchbox.html"]}
 html_show_sourcelink = False

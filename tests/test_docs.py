@@ -13,6 +13,7 @@ from pathlib import Path
 import pytest
 
 import vedra
+from support import load_tool
 
 CHECKOUT = Path(__file__).resolve().parent.parent
 DOCS = CHECKOUT / "docs"
@@ -94,10 +95,14 @@ def test_the_report_line_counts():
     assert '`SemVer("1.2.3\\n")` gives an eight-line report' in text
 
 
-def test_the_skipped_tests_without_the_shared_data(tmp_path):
-    """The number of tests that the install page says are skipped without the shared data: every
-    test module that reads it, run with an empty folder in its place."""
-    stated = re.search(r"Without that folder (\d+) tests are skipped", page("install"))
+def test_the_skipped_tests_without_the_shared_data(tmp_path, monkeypatch):
+    """The install page's numbers of skipped tests without the shared folder and with it differ by
+    the tests that read it: every test module that does, run with an empty folder in its place,
+    skips that many, each as a row of the page's table says. (tools/check_skips.py holds the page to
+    a whole run of the suite with the shared folder.)"""
+    check_skips = load_tool("check_skips", monkeypatch)
+    install = page("install")
+    stated = check_skips.STATED.search(install)
     assert stated
     tests = Path(__file__).resolve().parent
     readers = sorted(str(path) for path in tests.glob("test_*.py")
@@ -110,8 +115,46 @@ def test_the_skipped_tests_without_the_shared_data(tmp_path):
         capture_output=True, text=True, timeout=600,
     )
     assert result.returncode == 0, result.stdout + result.stderr
-    skipped = re.search(r"(\d+) skipped", result.stdout)
-    assert skipped and skipped[1] == stated[1], result.stdout
+    skipped, _ = check_skips.summary(result.stdout)
+    assert skipped == int(stated[1]) - int(stated[2]), result.stdout
+    assert check_skips.problems(result.stdout, install, shared=False, interpreter=(0, 0)) == []
+
+
+def summary_of(skips, total=None):
+    """A run's output as pytest ends it: its skips ((number, module, reason), ...), then its outcomes."""
+    lines = [f"SKIPPED [{count}] tests/{module}:12: {reason}" for count, module, reason in skips]
+    total = sum(count for count, _, _ in skips) if total is None else total
+    return "\n".join(["short test summary info", *lines, f"2000 passed, {total} skipped in 30.00s", ""])
+
+
+EXTENSION_NOT_LAYER = "the module under test is the extension, not the layer"
+README_RUN = [  # what README's test command skips on Debian 12's CPython 3.11 with the shared folder
+    (8, "test_cffi_layer.py", EXTENSION_NOT_LAYER),
+    (1, "test_bindings_agree.py", "the layer for cffi is not built in /x/build/cffi (make cffi builds it)"),
+    (4, "test_unicode_interpreter.py", "the interpreter's Unicode data is 14.0.0, not 17.0.0"),
+    (1, "test_docs.py", "could not import 'sphinx': No module named 'sphinx'"),
+]
+
+
+@pytest.mark.parametrize("log, shared, interpreter, wrong", [
+    (summary_of(README_RUN), True, (3, 11), []),
+    (summary_of(README_RUN), True, (3, 15), []),
+    (summary_of([*README_RUN, (4, "test_corpus.py", "version corpus not available"),
+                 (1, "test_ordinary_reports.py", "version corpus not available"),
+                 (1, "test_unicode_tables.py", "Unicode data not present at /x/ucd/17.0.0")]), False, (3, 11), []),
+    (summary_of(README_RUN[1:]), True, (3, 11), ["6 skipped with the shared folder, the page says 14"]),
+    (summary_of(README_RUN[1:]), True, (3, 12), []),
+    (summary_of([(7, *README_RUN[0][1:]), *README_RUN[1:], (1, "test_x.py", EXTENSION_NOT_LAYER)]),
+     True, (3, 11), [f"7 skipped in test_cffi_layer.py ({EXTENSION_NOT_LAYER}), the page says 8",
+                     f"1 skipped in test_x.py for a reason that the page does not give: {EXTENSION_NOT_LAYER}"]),
+    (summary_of([(2, "test_exit.py", "CPython 3.12 starts no thread from an exit callback (RuntimeError)")]),
+     True, (3, 12), []),
+    (summary_of(README_RUN, total=9), True, (3, 12), ["the run lists 14 skips but counts 9: run it with -ra"]),
+], ids=["as-stated", "other-interpreter", "without-shared-folder", "total-differs", "total-not-stated-there",
+        "wrong-count-and-unknown-reason", "second-table", "summary-without-ra"])
+def test_the_skip_check_holds_the_page_to_a_run(monkeypatch, log, shared, interpreter, wrong):
+    check_skips = load_tool("check_skips", monkeypatch)
+    assert check_skips.problems(log, page("install"), shared, interpreter) == wrong
 
 
 def test_the_reference_documents_what_the_module_has():

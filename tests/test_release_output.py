@@ -1,5 +1,8 @@
 """The release's output folder (tools/release.py --out DIR): a previous release in it is replaced,
-and a folder that holds anything else is refused and left exactly as it was."""
+and a folder that holds anything else is refused and left exactly as it was. Each wheel is installed
+from it with README.md's command."""
+
+import json
 
 import pytest
 
@@ -46,3 +49,15 @@ def test_a_folder_holding_anything_else_is_refused_untouched(release, tmp_path, 
         release.empty_output_folder(out)
 
     assert sorted(path.relative_to(out) for path in out.rglob("*")) == before
+
+
+def test_each_wheel_is_installed_with_the_readmes_command(release, tmp_path):
+    """README.md's command for the release's wheels, with the output folder in place of its dist,
+    is what the test of each wheel runs; pip's installation report says which file it took."""
+    assert release.readme_wheel_command(tmp_path / "out") == [
+        "install", "--no-index", "--find-links", str(tmp_path / "out"), "vedra"]
+    report = tmp_path / "report.json"
+    wheel = PREVIOUS_RELEASE[1]
+    report.write_text(json.dumps({"install": [
+        {"metadata": {"name": "vedra"}, "download_info": {"url": f"file://{tmp_path}/out/{wheel}"}}]}))
+    assert release.installed_file(report) == wheel

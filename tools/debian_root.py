@@ -80,11 +80,12 @@ ROOTS = {
             "ca-certificates",
         )),
         # The documentation's browser test: Debian's headless Chromium and its WebDriver, driven by
-        # Debian's Selenium client under pytest, with a monospace font that has the box-drawing marks
-        # and a small font with CJK characters for the wide characters in the report gallery.
+        # Debian's Selenium client under pytest, with a monospace font that has the box-drawing marks,
+        # a small font with CJK characters for the wide characters in the report gallery, and GNU
+        # FreeFont for the control pictures (U+2400 to U+2426), which DejaVu lacks.
         Root("bookworm-amd64", "bookworm", "amd64", (
             "chromium", "chromium-driver", "python3-selenium", "python3-pytest", "fonts-dejavu-core",
-            "fonts-droid-fallback", "ca-certificates",
+            "fonts-droid-fallback", "fonts-freefont-ttf", "ca-certificates",
         )),
     ]
 }

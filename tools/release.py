@@ -19,13 +19,16 @@ below, each also a command of its own (WHEEL is a tag and an architecture, such 
    libstdc++. auditwheel tags it manylinux_2_17 (manylinux2014) and `auditwheel show` confirms the
    tag. PyPy's wheel holds the core for cffi and the module in Python (src/cffi), which use no ABI
    of PyPy's own: it is tagged pp311-none, for any PyPy 3.11, and built by Debian's PyPy.
-3. Each wheel is tested where an interpreter for it runs: in a fresh venv, with the whole test suite
-   taken from the sdist, from outside any source tree. The x86_64 wheels run on their own CPython,
-   3.11 to 3.13 from the host, 3.14, 3.15 and PyPy in a Debian unstable root; the aarch64 wheels
-   under qemu-user emulation on Debian's arm64 interpreters (TEST_BEDS): 3.11 from Debian 12, 3.13
-   to 3.15 and PyPy from unstable. No arm64 Debian carries CPython 3.12: that wheel is built and
-   tag-checked only. Under emulation PyPy takes seconds to start, so its aarch64 wheel runs the
-   tests that stay in one process (EMULATED_PYPY_TESTS), not those that start child interpreters.
+3. Each wheel is tested where an interpreter for it runs: installed in a fresh venv with README.md's
+   command for the release's wheels (`python -m pip install --no-index --find-links dist vedra`, from
+   the output folder), where pip must take that wheel among all of them, then tested with the whole
+   test suite taken from the sdist, from outside any source tree. The x86_64 wheels run on their
+   own CPython, 3.11 to 3.13 from the host, 3.14, 3.15 and PyPy in a Debian unstable root; the
+   aarch64 wheels under qemu-user emulation on Debian's arm64 interpreters (TEST_BEDS): 3.11 from
+   Debian 12, 3.13 to 3.15 and PyPy from unstable. No arm64 Debian carries CPython 3.12: that wheel
+   is built and tag-checked only. Under emulation PyPy takes seconds to start, so its aarch64 wheel
+   runs the tests that stay in one process (EMULATED_PYPY_TESTS), not those that start child
+   interpreters.
    The typing checkers do not depend on the interpreter: they run with the cp311 x86_64 wheel.
 
 Interpreters 3.11 to 3.13 are taken from the host (tools/machine.py); a version the host lacks is taken
@@ -41,8 +44,10 @@ interpreter that runs it:
 from __future__ import annotations
 
 import argparse
+import json
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -293,6 +298,34 @@ def tester(tag: str, arch: str, out: Path) -> Interpreter | None:
     return Interpreter(path, root, (out,))
 
 
+def readme_wheel_command(out: Path) -> list[str]:
+    """README.md's command that installs the release's wheels (between its wheel-command markers), in
+    words from `install` on, with the output folder in place of its `dist`."""
+    readme = (ROOT / "README.md").read_text(encoding="utf-8")
+    block = readme.partition("<!-- wheel-command -->")[2].partition("<!-- /wheel-command -->")[0]
+    words = shlex.split(block.replace("```sh", "").replace("```", ""))
+    if words[:4] != ["python", "-m", "pip", "install"] or "dist" not in words:
+        sys.exit(f"README.md's wheel-command is not a `python -m pip install` from dist: {words}")
+    return [str(out) if word == "dist" else word for word in words[3:]]
+
+
+def installed_file(report: Path) -> str:
+    """The name of the file that pip installed the module from, as its installation report says."""
+    (item,) = [item for item in json.loads(report.read_text())["install"] if item["metadata"]["name"] == "vedra"]
+    return item["download_info"]["url"].rpartition("/")[2]
+
+
+def install_as_readme_says(python: Interpreter, pip: list, out: Path, wheel: Path, *options: str) -> None:
+    """Installs the module with README.md's command, from the output folder that holds every wheel
+    of the release, and checks that pip took the wheel under test."""
+    report = WORK / f"install-{wheel.name}.json"
+    report.unlink(missing_ok=True)
+    python.run([*pip, *readme_wheel_command(out), "-q", "--disable-pip-version-check", *options,
+                "--report", report])
+    if installed_file(report) != wheel.name:
+        sys.exit(f"README.md's command installed {installed_file(report)}, not {wheel.name}")
+
+
 def test_wheel(tag: str, arch: str, out: Path) -> None:
     """Installs the wheel in a fresh venv of its interpreter and runs the sdist's tests against it."""
     label = f"{tag}-{arch}"
@@ -304,14 +337,12 @@ def test_wheel(tag: str, arch: str, out: Path) -> None:
     venv = WORK / f"venv-{label}"
     pip = [venv / "bin" / "python", "-m", "pip", "--disable-pip-version-check", "-q"]
     emulated = python.root is not None and python.root.arch != debian_root.host_arch()
-    if label == TYPING_WHEEL:
+    if not emulated:
         python.run([python.path, "-m", "venv", "--clear", venv])
-        python.run([*pip, "install", f"{wheel}[test]"])
-    elif not emulated:
-        python.run([python.path, "-m", "venv", "--clear", venv])
-        python.run([*pip, "install", f"{wheel}[test-runtime]"])
+        install_as_readme_says(python, [venv / "bin" / "python", "-m", "pip"], out, wheel)
+        python.run([*pip, "install", f"{wheel}[{'test' if label == TYPING_WHEEL else 'test-runtime'}]"])
     else:
-        install_emulated(python, venv, tag, arch, wheel)
+        install_emulated(python, venv, tag, arch, wheel, out)
     # From outside the source tree, so that only the installed module can be imported.
     elsewhere = WORK / f"run-{label}"
     elsewhere.mkdir(exist_ok=True)
@@ -329,11 +360,12 @@ def test_wheel(tag: str, arch: str, out: Path) -> None:
     print(f"{wheel.name}: installed and tested{which} on {label}")
 
 
-def install_emulated(python: Interpreter, venv: Path, tag: str, arch: str, wheel: Path) -> None:
+def install_emulated(python: Interpreter, venv: Path, tag: str, arch: str, wheel: Path, out: Path) -> None:
     """A venv for a wheel tested under emulation, made the quick way: pip under emulation takes
     minutes to install itself and the pure-Python test dependencies, so the host's pip puts those in
-    for the target's version and platform, and only the wheel is installed by pip on the target
-    (run from the wheel of pip that Debian ships), which checks that it accepts the wheel's tags."""
+    for the target's version and platform, and only the module is installed by pip on the target
+    (run from the wheel of pip that Debian ships), with README.md's command: pip takes the wheel
+    whose tags it accepts there."""
     version = f"3.{tag[3:]}"
     pypy = tag.startswith("pp")
     python.run([python.path, "-m", "venv", "--without-pip", "--clear", venv])
@@ -344,8 +376,8 @@ def install_emulated(python: Interpreter, venv: Path, tag: str, arch: str, wheel
          *test_requirements.settled(test_requirements.requirements("test-runtime"),
                                     "pypy" if pypy else "cpython")])
     (pip_wheel,) = (python.root.path / "usr/share/python-wheels").glob("pip-*.whl")
-    python.run([venv / "bin" / "python", f"/{pip_wheel.relative_to(python.root.path)}/pip", "install",
-                "-q", "--disable-pip-version-check", "--no-deps", "--no-compile", wheel])
+    pip = [venv / "bin" / "python", f"/{pip_wheel.relative_to(python.root.path)}/pip"]
+    install_as_readme_says(python, pip, out, wheel, "--no-compile")
 
 
 def quick_benchmark(tag: str, arch: str, out: Path) -> None:

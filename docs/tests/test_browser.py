@@ -4,9 +4,10 @@ the site is built into build/docs/html:
 
     python3 tools/debian_root.py bookworm-amd64 --run 'python3 -m pytest -q docs/tests/test_browser.py'
 
-It checks that every page loads without a console error, that in every report of the gallery the
-mark stands at the same horizontal position as the character it marks, in the page's own monospace
-font, and that the search finds a class; it stores a screenshot of the report page as
+It checks that every page loads without a console error, that every character a page shows is drawn
+as a glyph of some font (not as the missing-glyph box), that in every report of the gallery the mark
+stands at the same horizontal position as the character it marks, in the page's own monospace font,
+and that the search finds a class; it stores a screenshot of the report page as
 build/docs/report-page.png.
 """
 
@@ -71,8 +72,64 @@ def test_a_page_loads_without_console_errors(browser, site, page):
     browser.get_log("browser")  # what came before belongs to another page
     browser.get(f"{site}/{page}")
     WebDriverWait(browser, 30).until(lambda d: d.execute_script("return document.readyState") == "complete")
-    assert browser.find_element(By.TAG_NAME, "h1").text
+    # A page's heading; the search page (Furo's) has none, but the place for its results.
+    shown = browser.find_element(By.CSS_SELECTOR, "article h1, article #search-results")
+    assert shown.text or shown.get_attribute("id") == "search-results"
     assert console_errors(browser) == []
+
+
+# Every character that a page shows, in each font it is shown in, drawn on a canvas: one that no
+# font has is drawn as the missing-glyph box, the same box as a code point that no font can have
+# (U+0378, unassigned). White space, controls, format characters and combining marks draw nothing
+# of their own and are left out.
+GLYPHS = """
+const canvas = document.createElement("canvas");
+canvas.width = canvas.height = 96;
+const context = canvas.getContext("2d", {willReadFrequently: true});
+const draw = (font, text) => {
+    context.clearRect(0, 0, 96, 96);
+    context.font = font;
+    context.textBaseline = "top";
+    context.fillText(text, 8, 8);
+    return context.getImageData(0, 0, 96, 96).data;
+};
+const same = (a, b) => a.every((value, index) => value === b[index]);
+const box = new Map();
+const drawn = (font, character) => {
+    if (!box.has(font)) box.set(font, draw(font, "\u0378"));
+    return !same(draw(font, character), box.get(font));
+};
+const shown = new Map();  // font -> the characters shown in it
+const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const element = node.parentElement;
+    if (!(element instanceof HTMLElement) || !element.checkVisibility({visibilityProperty: true})) continue;
+    const style = getComputedStyle(element);
+    const font = `${style.fontStyle} ${style.fontWeight} 48px ${style.fontFamily}`;
+    if (!shown.has(font)) shown.set(font, new Set());
+    for (const character of node.data) {
+        if (!/[\\p{White_Space}\\p{Cc}\\p{Cf}\\p{Mn}\\p{Me}]/u.test(character)) shown.get(font).add(character);
+    }
+}
+const missing = [];
+for (const [font, characters] of shown) {
+    for (const character of characters) {
+        if (!drawn(font, character)) missing.push([character, font]);
+    }
+}
+const probe = shown.size ? [...shown.keys()][0] : "16px serif";
+return {missing: missing, probe: [drawn(probe, "a"), drawn(probe, "\u0379")]};
+"""
+
+
+@pytest.mark.parametrize("page", PAGES)
+def test_every_character_a_page_shows_is_drawn_as_a_glyph(browser, site, page):
+    browser.get(f"{site}/{page}")
+    WebDriverWait(browser, 30).until(lambda d: d.execute_script("return document.fonts.status") == "loaded")
+    result = browser.execute_script(GLYPHS)
+    # The test itself: a letter is drawn, and another unassigned code point is the same box.
+    assert result["probe"] == [True, False]
+    assert [f"U+{ord(character):04X} {character} in {font}" for character, font in result["missing"]] == []
 
 
 # For each report: the x positions of the mark and of the character it marks, measured on the
