@@ -5,6 +5,7 @@ value usable. Lists and keyword mappings that another thread changes while the m
 are read as one of their states. With the interpreter lock the threads take turns between calls,
 here as often as the lock lets them; on a free-threaded build they run at once."""
 
+import contextlib
 import ctypes
 import re
 import sys
@@ -17,7 +18,7 @@ from support import CPYTHON, FREE_THREADED, DotSeparated, Other, SemVer, Version
 
 # Each worker's calls per test: enough for the calls of several threads to overlap many times, few
 # enough for the suite under emulation.
-ROUNDS = 300
+ROUNDS = 3000 if FREE_THREADED else 300
 
 
 @pytest.fixture(autouse=True)
@@ -248,18 +249,21 @@ POOL = ["p", "q" * 20, "r-1"]
 
 
 def list_changer(items):
-    """Changes `items` in every way a list changes, sometimes to hold a number for a moment."""
+    """Changes `items` in every way a list changes, sometimes to hold a number for a moment; two
+    of them may empty the list under each other."""
     def change(i):
         step = i % 6
         if step == 0:
             items.append(POOL[i % 3])
-        elif step == 1 and items:
-            items.pop(0)
+        elif step == 1:
+            with contextlib.suppress(IndexError):
+                items.pop(0)
         elif step == 2:
             items[:] = POOL * (i % 4)
         elif step == 3:
             items.append(7)
-            items.remove(7)
+            with contextlib.suppress(ValueError):
+                items.remove(7)
         elif step == 4:
             items.clear()
         else:
@@ -303,13 +307,14 @@ def test_a_list_that_another_thread_changes_is_read_as_one_of_its_states(target,
     run_together(set_it_and_read, construct, list_changer(items), list_changer(items))
 
 
-def call_with_mapping(function, mapping):
+def call_with_mapping(function, args, mapping):
     """Calls `function` with `mapping` itself as its keyword mapping, as C code may (a call from
-    Python passes a copy)."""
+    Python passes a copy). A function that takes a tuple and a mapping, such as `SemVer.__new__`
+    or `test_function`, reads that very mapping."""
     call = ctypes.pythonapi.PyObject_Call
     call.restype = ctypes.py_object
     call.argtypes = [ctypes.py_object, ctypes.py_object, ctypes.py_object]
-    return call(function, (), mapping)
+    return call(function, args, mapping)
 
 
 def mapping_changer(mapping, changes):
@@ -332,7 +337,7 @@ def test_a_keyword_mapping_that_another_thread_changes(through_c):
 
     def construct(i):
         try:
-            v = call_with_mapping(SemVer, kwargs) if through_c else SemVer(**kwargs)
+            v = call_with_mapping(SemVer.__new__, (SemVer,), kwargs) if through_c else SemVer(**kwargs)
         except ValueError as error:
             assert str(error) == "'bogus' is an invalid keyword argument for SemVer()"
         else:
@@ -351,7 +356,7 @@ def test_test_functions_keyword_mapping_that_another_thread_changes(capfd):
 
     def call(i):
         try:
-            assert call_with_mapping(vedra.test_function, kwargs) is None
+            assert call_with_mapping(vedra.test_function, (), kwargs) is None
         except TypeError as error:
             assert str(error) == "test_function() got an unexpected keyword argument 'extra'"
 
