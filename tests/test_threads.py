@@ -14,7 +14,16 @@ import threading
 import pytest
 
 import vedra
-from support import CPYTHON, FREE_THREADED, DotSeparated, Other, SemVer, Version, cpython_only
+from support import (
+    CPYTHON,
+    FREE_THREADED,
+    DotSeparated,
+    Other,
+    SemVer,
+    Version,
+    cpython_only,
+    run_python,
+)
 
 # Each worker's calls per test: enough for the calls of several threads to overlap many times, few
 # enough for the suite under emulation.
@@ -41,7 +50,7 @@ def run_together(*workers, rounds=ROUNDS):
             barrier.wait()
             for i in range(rounds):
                 worker(i)
-        except BaseException as error:  # noqa: BLE001 - reported below, with its traceback
+        except BaseException as error:  # reported below, with its traceback
             errors.append(error)
 
     threads = [threading.Thread(target=run, args=(worker,), daemon=True) for worker in workers]
@@ -113,8 +122,7 @@ def list_writer(value, name):
 
 # What readers do with the shared SemVer `v`; each checks what it sees.
 READERS = {
-    "numbers": lambda v: {v.major, v.minor, v.patch} <= set(NUMBERS) or pytest.fail("number"),
-    "lists": lambda v: check_semver(v),
+    "properties": lambda v: check_semver(v),
     "str": lambda v: check_semver_text(str(v)),
     "repr": lambda v: check_semver_text(str(SemVer(eval_repr(repr(v))))),
     "copy": lambda v: check_semver(SemVer(v)),
@@ -369,6 +377,16 @@ def test_test_functions_keyword_mapping_that_another_thread_changes(capfd):
 # --- the module on a free-threaded build ---------------------------------------------------------------
 
 
-@pytest.mark.skipif(not FREE_THREADED, reason="only a free-threaded build can run without the lock")
+@pytest.mark.skipif(not FREE_THREADED, reason="only a free-threaded build runs without the lock")
 def test_importing_the_module_leaves_the_interpreter_lock_off():
-    assert not sys._is_gil_enabled()
+    # An interpreter turns the lock on, with a RuntimeWarning, for a module that does not say it
+    # runs safely without it; here the warning would be an error.
+    result = run_python(
+        """
+        import sys, warnings
+        warnings.simplefilter("error")
+        import vedra
+        print(sys._is_gil_enabled(), vedra.package.version.SemVer("1.2.3"))
+        """
+    )
+    assert (result.returncode, result.stderr, result.stdout) == (0, b"", b"False 1.2.3\n")
