@@ -19,11 +19,11 @@ unexport MAKEFLAGS
 START = @mkdir -p build && echo "$@ start $$(date +%s)" >> build/times
 END = @echo "$@ end $$(date +%s)" >> build/times
 
-.PHONY: ci fuzz readme asan cffi debug pypy release wheels bench sdist docs
+.PHONY: ci fuzz readme asan cffi debug free-threaded pypy release wheels bench sdist docs
 
 # What CI checks. The aarch64 tests under emulation are the longest: they and their roots start first.
 ci: fuzz test-cp313-aarch64 test-cp314-aarch64 test-cp315-aarch64 test-cp311-aarch64 test-pp311-aarch64 \
-    readme asan cffi debug pypy release bench docs
+    readme asan cffi debug free-threaded pypy release bench docs
 
 # libFuzzer on every grammar under the sanitizers for FUZZ_SECONDS each, and on the module's Python
 # surface (atheris, in a venv under build/) for FUZZ_PYTHON_SECONDS; then the saved corpora and the
@@ -84,6 +84,19 @@ debug-%: root-unstable-amd64
 	        -DPython_EXECUTABLE=$$PWD/build/ci-venv-$*d/bin/python > /dev/null && \
 	    cmake --build build/ci-$*d && \
 	    PYTHONPATH=build/ci-$*d build/ci-venv-$*d/bin/python -X dev -m pytest -q -p no:cacheprovider'
+	$(END)
+
+# The module compiled as for the free-threaded builds of CPython 3.14 and 3.15 (the definition
+# Py_GIL_DISABLED), against Debian unstable's headers, with warnings as errors: no interpreter here
+# runs without the interpreter lock, so this keeps that build compiling. The module is not run.
+free-threaded: free-threaded-3.14 free-threaded-3.15
+free-threaded-%: root-unstable-amd64
+	$(START)
+	nice -n 5 $(PYTHON) tools/debian_root.py unstable-amd64 --run ' \
+	    cmake -S . -B build/ci-free-threaded-$* -G Ninja -DVEDRA_WERROR=ON \
+	        -DCMAKE_C_FLAGS=-DPy_GIL_DISABLED=1 -DCMAKE_CXX_FLAGS=-DPy_GIL_DISABLED=1 \
+	        -DPython_EXECUTABLE=/usr/bin/python$* > /dev/null && \
+	    cmake --build build/ci-free-threaded-$*'
 	$(END)
 
 # The whole suite on Debian's PyPy 3.11 (unstable), against the module that `pip install .` makes

@@ -11,6 +11,7 @@ import re
 import runpy
 import subprocess
 import sys
+import sysconfig
 import textwrap
 from typing import NamedTuple
 
@@ -44,6 +45,15 @@ def extension_only(reason):
     """For what only the extension module does: its objects' memory, its built-in functions, its
     refusal of a second interpreter, the C API's own paths into it."""
     return pytest.mark.skipif(not EXTENSION, reason=reason)
+
+
+# A free-threaded CPython build (3.13t and later), where threads run Python code at once.
+FREE_THREADED = bool(sysconfig.get_config_var("Py_GIL_DISABLED"))
+
+
+def with_interpreter_lock_only(reason):
+    """For a test of what exists only on a build with the interpreter lock."""
+    return pytest.mark.skipif(FREE_THREADED, reason=reason)
 
 
 # How an interpreter's own messages name the classes: by their full name "builtins.SemVer" for the

@@ -9,7 +9,7 @@ import textwrap
 
 import pytest
 
-from support import CPYTHON, INSIDE_PRELUDE, run_python
+from support import CPYTHON, FREE_THREADED, INSIDE_PRELUDE, run_python
 
 # A daemon thread makes one call into the module; the module calls back into Python code, which
 # announces itself and waits, without the interpreter lock, on a pipe: until `holder.release` is
@@ -208,6 +208,8 @@ def _ends_cleanly(code):
 def test_exit_while_a_thread_waits_inside(kind, ending):
     if ending == "finalizer" and not CPYTHON:
         pytest.skip("needs a C call that keeps the interpreter lock (CPython's ctypes.PyDLL)")
+    if ending == "finalizer" and FREE_THREADED:
+        pytest.skip("needs the interpreter lock, kept by a C call: a free-threaded build has none")
     if kind.startswith("collection") and not CPYTHON:
         pytest.skip("drives the collector through CPython's thresholds and callbacks")
     if kind == "error-finalizer-setter" and not CPYTHON:

@@ -15,7 +15,16 @@ import sys
 
 import pytest
 
-from support import SANITIZED, DotSeparated, Other, SemVer, Version, cpython_only, extension_only
+from support import (
+    SANITIZED,
+    DotSeparated,
+    Other,
+    SemVer,
+    Version,
+    cpython_only,
+    extension_only,
+    with_interpreter_lock_only,
+)
 
 
 # --- no leaks on any path ------------------------------------------------------------------------
@@ -66,6 +75,10 @@ def test_repeated_calls_do_not_grow_memory(call):
 
 
 @cpython_only("reference counts are CPython's")
+@with_interpreter_lock_only(
+    "a free-threaded build counts an instance's reference to its class per thread, out of "
+    "sys.getrefcount's sight"
+)
 @pytest.mark.parametrize("call", [c for _, c in REPEATED_CALLS], ids=[n for n, _ in REPEATED_CALLS])
 def test_dropped_and_refused_instances_give_back_their_class(call):
     # Each instance holds a reference to its class; the memory of a dropped one is kept for reuse,

@@ -15,6 +15,7 @@ import pytest
 
 import vedra
 from support import (
+    FREE_THREADED,
     SANITIZER_VARIABLES,
     DotSeparated,
     Other,
@@ -356,8 +357,12 @@ def test_second_interpreter_is_refused():
     assert len(lines) == 4, result.stdout
     kind, _, message = lines[0].partition(" | ")
     assert kind == "second: ImportError"
-    # The module's own refusal, not the import machinery's for isolated interpreters.
-    assert message.startswith("vedra does not support sub-interpreters"), message
+    if FREE_THREADED:
+        # A free-threaded build refuses a single-phase module in every sub-interpreter itself.
+        assert message == "module vedra does not support loading in subinterpreters"
+    else:
+        # The module's own refusal, not the import machinery's for isolated interpreters.
+        assert message.startswith("vedra does not support sub-interpreters"), message
     assert lines[1] == "first: 1.2.3 4.5.6"
     assert lines[2] == "first: report ╭─[ vedra::package::version::semver::SemVer:1:3 ]"
     assert lines[3] == "first: same module True"
@@ -486,12 +491,17 @@ FIRST_IN_SUBINTERPRETER_OUTCOMES = {
     ((3, 15), "legacy"): [f"sub {OWNED_ELSEWHERE}", "main imported 1.2.3"],
     ((3, 15), "isolated"): [f"sub {REFUSED_BY_CPYTHON}", "main imported 1.2.3"],
 }
+# A free-threaded build (3.13 and later) refuses a single-phase module in every sub-interpreter
+# itself, before its initialisation runs.
+FREE_THREADED_OUTCOME = [f"sub {REFUSED_BY_CPYTHON}", "main imported 1.2.3"]
 
 
 @extension_only("the extension refuses a second interpreter; the layer is Python code, which any may run")
 @pytest.mark.parametrize("kind", ["legacy", "isolated"])
 def test_a_subinterpreter_that_imports_first(kind):
     expected = FIRST_IN_SUBINTERPRETER_OUTCOMES.get((sys.version_info[:2], kind))
+    if FREE_THREADED:
+        expected = FREE_THREADED_OUTCOME
     if expected is None:
         pytest.skip(f"no known outcome on CPython {sys.version_info[0]}.{sys.version_info[1]}")
     if not any(importlib.util.find_spec(name) for name in SUBINTERPRETER_MODULES):

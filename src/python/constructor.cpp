@@ -65,9 +65,11 @@ bool CallSnapshot::take(PyObject* args, PyObject* kwargs) noexcept {
         values_ = OwnedRef::borrow(args);
         return true;
     }
-    // With the collector held off, nothing below runs Python code: the mapping cannot change
-    // until it is read whole.
+    // With the collector held off, nothing below runs Python code, and other threads wait for the
+    // mapping's critical section: the mapping cannot change until it is read whole. (Emptied by
+    // another thread meanwhile, it gives a snapshot without keywords.)
     const CollectionHeldOff no_finalizers;
+    const ObjectLocked locked(kwargs);
     const Py_ssize_t count = PyDict_GET_SIZE(kwargs);
     values_ = OwnedRef::steal(PyTuple_New(positional + count));
     names_ = OwnedRef::steal(PyTuple_New(count));

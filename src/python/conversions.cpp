@@ -81,7 +81,8 @@ private:
 };
 
 // A list or a tuple: its items are read in place. Asking its length and iterating it run no
-// Python code, and neither does reading a `str`'s text, so the items cannot change meanwhile.
+// Python code, and neither does reading a `str`'s text, so the items cannot change meanwhile. (On
+// the free-threaded build another thread can change a list meanwhile: a list is read from a copy.)
 std::optional<version::TextList> texts_of_items(std::span<PyObject* const> items) {
     GatheredTexts texts;
     for (PyObject* item : items) {
@@ -127,6 +128,14 @@ std::optional<version::TextList> Conversion<version::TextList>::from_python(PyOb
         vedra_set_string(PyExc_TypeError, verbatim::str_is_not_a_list);
         return std::nullopt;
     }
+#ifdef Py_GIL_DISABLED
+    // The copy, a tuple, is made under the list's critical section and keeps every item alive.
+    if (PyList_CheckExact(object)) {
+        const OwnedRef copy = OwnedRef::steal(PyList_AsTuple(object));
+        if (!copy) return std::nullopt;
+        return from_python(copy.get());
+    }
+#endif
     if (PyList_CheckExact(object) || PyTuple_CheckExact(object)) {
         return texts_of_items(std::span<PyObject* const>(
             PySequence_Fast_ITEMS(object), static_cast<std::size_t>(Py_SIZE(object))));

@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <new>
@@ -35,6 +36,9 @@ OwnedRef bind_version(PyObject* args, PyObject* kwargs) noexcept {
     }
     OwnedRef version = OwnedRef::borrow(count == 1 ? PyTuple_GET_ITEM(args, 0) : nullptr);
     if (kwargs != nullptr) {
+        // Other threads wait for the mapping's critical section while it is walked; only a refusal,
+        // which ends the walk, may run Python code (the `str()` of a key that is not a `str`).
+        const ObjectLocked locked(kwargs);
         Py_ssize_t position = 0;
         PyObject* key = nullptr;
         PyObject* value = nullptr;
@@ -161,18 +165,17 @@ PyObject* test_function(PyObject*, PyObject* args, PyObject* kwargs) noexcept {
 // Whether `init_tracing` has installed the process-wide log subscriber. The subscriber would write
 // records of the informational level and above as lines on standard output; nothing in this
 // system emits a record, so none of its settings can ever be seen: whether it is installed is all
-// there is to it.
-// Only touched with the interpreter lock held (threads.md).
-constinit bool tracing_installed = false;
+// there is to it. Atomic: of two threads that call `init_tracing` at once, on a free-threaded build
+// too, exactly one installs it.
+constinit std::atomic<bool> tracing_installed{false};
 
 // init_tracing(): installs the subscriber, once per process; a second call is refused.
 PyObject* init_tracing(PyObject*, PyObject*) noexcept {
     return guarded([&]() -> PyObject* {
-        if (tracing_installed) {
+        if (tracing_installed.exchange(true)) {
             vedra_set_string(PyExc_RuntimeError, verbatim::trace_dispatcher_already_set);
             return nullptr;
         }
-        tracing_installed = true;
         Py_RETURN_NONE;
     });
 }

@@ -7,7 +7,9 @@
 // cannot happen unless a hold spanned Python code after all, which the tests provoke (a finalizer
 // that writes while a getter builds its list): then a read raises RuntimeError "Already mutably
 // borrowed" and a write RuntimeError "Already borrowed". A comparison reads both values without
-// holds (slots.hpp): it calls nothing between its first read and its result.
+// holds (slots.hpp): it calls nothing between its first read and its result. Threads that use one
+// value at once wait for each other before they take a hold (instance.hpp), so a refusal always
+// means re-entry on one thread.
 #pragma once
 
 #include "python/capi.hpp"
@@ -22,8 +24,9 @@
 namespace vedra::python {
 
 // Who is using a value: a count of shared holds, or one exclusive hold. Only touched with the
-// interpreter lock held, so a plain integer is enough; holds never nest deeper than the native
-// calls that take them, so the count stays tiny.
+// interpreter lock held or, on a free-threaded build, inside the object's critical section, so a
+// plain integer is enough; holds never nest deeper than the native calls that take them, so the
+// count stays tiny.
 class HoldState {
 public:
     // `read(value)` under a shared hold. `read` is native work only and gives what the caller needs

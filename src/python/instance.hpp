@@ -10,7 +10,12 @@
 //
 // Instances are allocated through the class's own allocation slot, which reuses the memory of
 // freed instances of the class (`FreeList`): most instances die young, and a reused block needs
-// neither the allocator nor the zeroing of the interpreter's generic allocation.
+// neither the allocator nor the zeroing of the interpreter's generic allocation. The free-threaded
+// build keeps no free list: the interpreter's allocator has a heap per thread already, and one list
+// for the process would be one more thing for every thread to wait for.
+//
+// On the free-threaded build the object header takes 32 bytes rather than 16, and `read_value` and
+// `write_value` take the object's critical section before its hold (threads.md).
 #pragma once
 
 #include "python/capi.hpp"
@@ -25,6 +30,7 @@
 
 #include "package/version/version.hpp"
 #include "python/hold.hpp"
+#include "python/interpreter_lock.hpp"
 
 namespace vedra::python {
 
@@ -52,6 +58,7 @@ struct Instance {
     [[nodiscard]] T& value() noexcept { return held().value; }
 };
 
+#ifndef Py_GIL_DISABLED
 // The memory of freed instances of the class that holds a `T`, kept for the next ones. Only
 // touched with the interpreter lock held, by the one interpreter that the module accepts.
 template <class T>
@@ -98,6 +105,18 @@ template <class T>
 void free_slot(void* memory) noexcept {
     if (!FreeList<T>::keep(memory)) PyObject_Free(memory);
 }
+#else
+// The free-threaded build's slots: the interpreter's allocator, nothing kept.
+template <class T>
+PyObject* alloc_slot(PyTypeObject* type, Py_ssize_t) noexcept {
+    return PyObject_Init(static_cast<PyObject*>(PyObject_Malloc(sizeof(Instance<T>))), type);
+}
+
+template <class T>
+void free_slot(void* memory) noexcept {
+    PyObject_Free(memory);
+}
+#endif
 
 // Destroys the value and hold of an instance whose memory is about to be freed.
 template <class T>
@@ -177,9 +196,11 @@ template <class T>
     return instance.release();
 }
 
-// `read(value)` under a shared hold on the value of `object`, an instance that holds a `T`.
+// `read(value)` under a shared hold on the value of `object`, an instance that holds a `T`, taken
+// inside the object's critical section.
 template <class T, class Read>
 [[nodiscard]] auto read_value(PyObject* object, Read&& read) {
+    const ObjectLocked locked(object);
     HeldValue<T>& held = Instance<T>::of(object).held();
     return held.hold.read(held.value, std::forward<Read>(read));
 }
@@ -190,9 +211,11 @@ template <class T>
     return read_value<T>(object, [](const T& value) { return value; });
 }
 
-// `write(value)` under the exclusive hold on the value of `object`.
+// `write(value)` under the exclusive hold on the value of `object`, taken inside the object's
+// critical section.
 template <class T, class Write>
 [[nodiscard]] bool write_value(PyObject* object, Write&& write) {
+    const ObjectLocked locked(object);
     HeldValue<T>& held = Instance<T>::of(object).held();
     return held.hold.write(held.value, std::forward<Write>(write));
 }

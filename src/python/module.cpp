@@ -91,6 +91,10 @@ bool add_function(PyObject* module, PyMethodDef& definition) noexcept {
 OwnedRef build_tree() noexcept {
     OwnedRef top = OwnedRef::steal(PyModule_Create(&module_definition));
     if (!top) return {};
+#ifdef Py_GIL_DISABLED
+    // Safe without the interpreter lock (threads.md): importing the module leaves it off.
+    if (PyUnstable_Module_SetGIL(top.get(), Py_MOD_GIL_NOT_USED) < 0) return {};
+#endif
     const OwnedRef package = OwnedRef::steal(PyModule_New("package"));
     if (!package) return {};
     const OwnedRef version = OwnedRef::steal(PyModule_New("version"));
@@ -136,6 +140,29 @@ bool watch_runtime_end() noexcept {
     return true;
 }
 
+#ifdef Py_GIL_DISABLED
+// Without the interpreter lock two threads may initialise the module at once (through two names,
+// say): the first builds the tree, the others wait, detached from the interpreter, as for any lock
+// of the interpreter's, then find it built. With the interpreter lock nothing here runs Python
+// code or lets another thread in, so the lock alone serialises them.
+constinit PyMutex initialisation_mutex{};
+
+class InitialisationLocked {
+public:
+    InitialisationLocked() noexcept { PyMutex_Lock(&initialisation_mutex); }
+    InitialisationLocked(const InitialisationLocked&) = delete;
+    InitialisationLocked& operator=(const InitialisationLocked&) = delete;
+    ~InitialisationLocked() { PyMutex_Unlock(&initialisation_mutex); }
+};
+#else
+class InitialisationLocked {
+public:
+    InitialisationLocked() noexcept {}
+    InitialisationLocked(const InitialisationLocked&) = delete;
+    InitialisationLocked& operator=(const InitialisationLocked&) = delete;
+};
+#endif
+
 #if PY_VERSION_HEX >= 0x030C0000 && PY_VERSION_HEX < 0x030D0000
 // CPython 3.12 runs the initialisation of a single-phase module in an isolated sub-interpreter and
 // refuses the module only afterwards: the refusal is asked for first, so that such an interpreter
@@ -166,6 +193,7 @@ PyObject* initialise() {
         vedra_set_string(PyExc_ImportError, verbatim::other_interpreter);
         return nullptr;
     }
+    const InitialisationLocked serialised;
     if (!watch_runtime_end()) return nullptr;
     if (top_module == nullptr) {
         // Nothing below runs Python code, with the collector held off: no finalizer can run, nor

@@ -38,14 +38,20 @@ public:
     void reset(PyObject* object = nullptr) noexcept { drop(std::exchange(object_, object)); }
 
     // Drops a reference (null: nothing). The last reference to an object of the caller's may run
-    // its finalizer, Python code, so that one is dropped where the thread parks (threads.md).
+    // its finalizer, Python code, so that one is dropped where the thread parks (threads.md). On the
+    // free-threaded build another thread may drop its own reference meanwhile, so that the count
+    // read here says nothing: every reference is dropped there.
     static void drop(PyObject* object) noexcept {
         if (object == nullptr) return;
+#ifdef Py_GIL_DISABLED
+        vedra_decref(object);
+#else
         if (Py_REFCNT(object) > 1) {
             Py_DECREF(object);
         } else {
             vedra_decref(object);
         }
+#endif
     }
 
 private:

@@ -20,7 +20,12 @@ struct SemVerClass {
 };
 
 // The object header, two list pointers, three numbers and the hold state.
+#ifdef Py_GIL_DISABLED
+// The free-threaded build's header takes 32 bytes (its owning thread and two reference counts).
+static_assert(sizeof(Instance<version::SemVer>) == 64, "a SemVer object takes 64 bytes");
+#else
 static_assert(sizeof(Instance<version::SemVer>) == 48, "a SemVer object takes 48 bytes");
+#endif
 
 PyTypeObject* make_semver_class() noexcept { return make_class<SemVerClass>(); }
 

@@ -11,6 +11,7 @@
 #include "package/version/version.hpp"
 #include "python/conversions.hpp"
 #include "python/instance.hpp"
+#include "python/interpreter_lock.hpp"
 #include "python/slot_boundary.hpp"
 
 namespace vedra::python {
@@ -28,11 +29,13 @@ PyObject* form_slot(PyObject* self) noexcept {
 // Equality and ordering of two instances of the same class, by the values' own operators; any
 // other operand or operator is declined with NotImplemented. The values are read in place, without
 // holds: nothing runs between the first read and the result (no Python code, no call that could
-// change either value), and the comparisons cannot throw, so no write can overlap the reads.
+// change either value), and the comparisons cannot throw, so no write can overlap the reads. On the
+// free-threaded build, inside the critical sections of both objects, which writers take too.
 template <class T>
 PyObject* richcompare_slot(PyObject* self, PyObject* other, int op) noexcept {
     // The classes are final: an instance of the class is one of exactly its type.
     if (op < Py_LT || op > Py_GE || !Py_IS_TYPE(other, Py_TYPE(self))) Py_RETURN_NOTIMPLEMENTED;
+    const ObjectsLocked locked(self, other);
     const T& a = Instance<T>::of(self).value();
     const T& b = Instance<T>::of(other).value();
     // What sorting asks, tested first rather than reached through the switch's table of jumps.
