@@ -88,13 +88,16 @@ struct Field {
     }
 };
 
+template <const surface::ClassSpec& Spec, auto... Members, std::size_t... I>
+consteval auto bind_fields_in_order(std::index_sequence<I...>) {
+    return std::tuple<Field<Members>...>{Field<Members>(Spec.fields[I])...};
+}
+
 // The fields of the table's entry `Spec`, bound in order to `Members`, one for each.
 template <const surface::ClassSpec& Spec, auto... Members>
 consteval auto bind_fields() {
     if (Spec.fields.size() != sizeof...(Members)) throw "a member for each field, in order";
-    return [&]<std::size_t... I>(std::index_sequence<I...>) {
-        return std::tuple<Field<Members>...>{Field<Members>(Spec.fields[I])...};
-    }(std::index_sequence_for<decltype(Members)...>());
+    return bind_fields_in_order<Spec, Members...>(std::index_sequence_for<decltype(Members)...>());
 }
 
 // The class name: the type name without "builtins.".
