@@ -132,6 +132,7 @@ README_RUN = [  # what README's test command skips on Debian 12's CPython 3.11 w
     (8, "test_cffi_layer.py", EXTENSION_NOT_LAYER),
     (1, "test_bindings_agree.py", "the layer for cffi is not built in /x/build/cffi (make cffi builds it)"),
     (4, "test_unicode_interpreter.py", "the interpreter's Unicode data is 14.0.0, not 17.0.0"),
+    (1, "test_threads.py", "only a free-threaded build runs without the lock"),
     (1, "test_docs.py", "could not import 'sphinx': No module named 'sphinx'"),
 ]
 
@@ -142,14 +143,14 @@ README_RUN = [  # what README's test command skips on Debian 12's CPython 3.11 w
     (summary_of([*README_RUN, (4, "test_corpus.py", "version corpus not available"),
                  (1, "test_ordinary_reports.py", "version corpus not available"),
                  (1, "test_unicode_tables.py", "Unicode data not present at /x/ucd/17.0.0")]), False, (3, 11), []),
-    (summary_of(README_RUN[1:]), True, (3, 11), ["6 skipped with the shared folder, the page says 14"]),
+    (summary_of(README_RUN[1:]), True, (3, 11), ["7 skipped with the shared folder, the page says 15"]),
     (summary_of(README_RUN[1:]), True, (3, 12), []),
     (summary_of([(7, *README_RUN[0][1:]), *README_RUN[1:], (1, "test_x.py", EXTENSION_NOT_LAYER)]),
      True, (3, 11), [f"7 skipped in test_cffi_layer.py ({EXTENSION_NOT_LAYER}), the page says 8",
                      f"1 skipped in test_x.py for a reason that the page does not give: {EXTENSION_NOT_LAYER}"]),
     (summary_of([(2, "test_exit.py", "CPython 3.12 starts no thread from an exit callback (RuntimeError)")]),
      True, (3, 12), []),
-    (summary_of(README_RUN, total=9), True, (3, 12), ["the run lists 14 skips but counts 9: run it with -ra"]),
+    (summary_of(README_RUN, total=9), True, (3, 12), ["the run lists 15 skips but counts 9: run it with -ra"]),
 ], ids=["as-stated", "other-interpreter", "without-shared-folder", "total-differs", "total-not-stated-there",
         "wrong-count-and-unknown-reason", "second-table", "summary-without-ra"])
 def test_the_skip_check_holds_the_page_to_a_run(monkeypatch, log, shared, interpreter, wrong):

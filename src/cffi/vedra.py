@@ -300,9 +300,12 @@ class _SemVerModel:
     @staticmethod
     def less(self, other):
         # What sorting asks: most comparisons end at the packed numbers, and most of the rest are of
-        # equal numbers (a registry names one version many times); the others go field by field.
+        # equal numbers (a registry names one version many times). A value is read once for each
+        # of its slots, and never compared with itself: another thread may be changing it.
         if type(other) is not SemVer:
             return NotImplemented
+        if self is other:
+            return False
         x = self.__order__
         y = other.__order__
         if x >= 0 and y >= 0:
@@ -310,18 +313,7 @@ class _SemVerModel:
                 return x < y
             if x & 1:  # the same numbers, neither with a pre-release
                 return False
-            return self.__key__[4] < other.__key__[4]
-        a = self.__key__
-        b = other.__key__
-        if a[0] != b[0]:
-            return a[0] < b[0]
-        if a[1] != b[1]:
-            return a[1] < b[1]
-        if a[2] != b[2]:
-            return a[2] < b[2]
-        if a[3] != b[3]:
-            return a[3] < b[3]
-        return a[3] == 0 and a[4] < b[4]
+        return self.__key__ < other.__key__
 
 
 class _KeyModel:
@@ -433,39 +425,53 @@ def _no_copy(self, *args):
     raise TypeError("cannot pickle %r object" % type(self).__name__)
 
 
+# The order of values by their keys; a value is never compared with itself, which another thread
+# may be changing between two reads of it.
 def _eq(self, other):
     if type(other) is not type(self):
         return NotImplemented
+    if self is other:
+        return True
     return self.__key__ == other.__key__
 
 
 def _ne(self, other):
     if type(other) is not type(self):
         return NotImplemented
+    if self is other:
+        return False
     return self.__key__ != other.__key__
 
 
 def _lt(self, other):
     if type(other) is not type(self):
         return NotImplemented
+    if self is other:
+        return False
     return self.__key__ < other.__key__
 
 
 def _le(self, other):
     if type(other) is not type(self):
         return NotImplemented
+    if self is other:
+        return True
     return self.__key__ <= other.__key__
 
 
 def _gt(self, other):
     if type(other) is not type(self):
         return NotImplemented
+    if self is other:
+        return False
     return self.__key__ > other.__key__
 
 
 def _ge(self, other):
     if type(other) is not type(self):
         return NotImplemented
+    if self is other:
+        return True
     return self.__key__ >= other.__key__
 
 
