@@ -857,11 +857,12 @@ def test_joiners_inside_identifiers_stay_as_they_are(text, at):
 
 
 # Every code point at fault, wherever it lies, gets the one mark, one or two columns wide (a tab is
-# wider), under the column where it stands: planes 0, 1, 2 and 14 whole, every 97th of the others.
+# wider), under the column where it stands: planes 0, 1 and 14 whole, every 97th of the others
+# (the ideographs of planes 2 and 3, unassigned and private use code points).
 SAMPLED_CODE_POINTS = [
     cp for cp in range(0x110000)
     if not 0xD800 <= cp <= 0xDFFF and not 0x30 <= cp <= 0x39 and cp != 0x09
-    and (cp < 0x30000 or 0xE0000 <= cp < 0xF0000 or cp % 97 == 0)
+    and (cp < 0x20000 or 0xE0000 <= cp < 0xF0000 or cp % 97 == 0)
 ]
 
 

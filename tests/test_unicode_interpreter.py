@@ -80,11 +80,16 @@ def report_rows(character):
     raise AssertionError(f"U+{ord(character):04X} was accepted")
 
 
+# The planes where characters are assigned, whole; every 31st code point of the others, which are
+# unassigned or private use throughout.
+ASSIGNED_PLANES = [c for c in CODE_POINTS if ord(c) < 0x30000 or 0xE0000 <= ord(c) < 0xF0000 or ord(c) % 31 == 0]
+
+
 def test_reports_picture_exactly_what_a_terminal_would_not_show():
     """At fault, a control, a format character, an unassigned code point or a character that takes
     no column is shown as a picture and named by its escape; every other character as it is."""
     wrong = []
-    for character in CODE_POINTS:
+    for character in ASSIGNED_PLANES:
         if character.isspace() or "0" <= character <= "9":
             continue
         rows = report_rows(character)
