@@ -416,10 +416,13 @@ def embedding_program(tmp_path):
     source = tmp_path / "embed.c"
     source.write_text(EMBEDDING_PROGRAM)
     program = tmp_path / "embed"
-    # The library directory also at run time, for an interpreter whose flags give no rpath.
+    # The library directory also at run time, for an interpreter whose flags give no rpath; and
+    # the interpreter's symbols exported to the extension modules it loads, which an interpreter
+    # linked statically (configured without --enable-shared) needs and its flags do not give.
     libdir = sysconfig.get_config_var("LIBDIR")
+    export = shlex.split(sysconfig.get_config_var("LINKFORSHARED") or "")
     subprocess.run(
-        [*compiler, str(source), "-o", str(program), *flags, f"-Wl,-rpath,{libdir}"],
+        [*compiler, str(source), "-o", str(program), *flags, *export, f"-Wl,-rpath,{libdir}"],
         capture_output=True,
         check=True,
     )
