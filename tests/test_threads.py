@@ -315,6 +315,36 @@ def test_a_list_that_another_thread_changes_is_read_as_one_of_its_states(target,
     run_together(set_it_and_read, construct, list_changer(items), list_changer(items))
 
 
+# Whole states of one list, which no mixture of two of them equals; the longest takes long enough
+# to read that another thread may well run meanwhile.
+STATES = [["a"], ["b", "b"], ["c"] * 9, [f"d{k}" for k in range(2000)]]
+
+
+@pytest.mark.parametrize(
+    "target, name",
+    [(SemVer, "rc"), (DotSeparated, "parts")],
+    ids=["SemVer.rc", "DotSeparated.parts"],
+)
+def test_a_list_replaced_whole_by_another_thread_is_read_as_one_state(target, name):
+    # One step replaces the whole list (`items[:] = ...`), so a read that copies it in one step
+    # sees one state; one that walks it item by item while it changes sees a mixture.
+    items = list(STATES[0])
+    own = target(target is SemVer and "1.2.3" or "1.2")
+    fields = {"major": 1, "minor": 2, "patch": 3} if target is SemVer else {}
+
+    def replace(i):
+        items[:] = STATES[i % len(STATES)]
+
+    def set_it_and_read(i):
+        setattr(own, name, items)
+        assert getattr(own, name) in STATES
+
+    def construct(i):
+        assert getattr(target(**fields, **{name: items}), name) in STATES
+
+    run_together(set_it_and_read, construct, replace)
+
+
 def call_with_mapping(function, args, mapping):
     """Calls `function` with `mapping` itself as its keyword mapping, as C code may (a call from
     Python passes a copy). A function that takes a tuple and a mapping, such as `SemVer.__new__`

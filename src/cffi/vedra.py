@@ -206,8 +206,11 @@ def _texts(value):
     """A list of texts: any sequence of str, but not a str itself; a tuple of the texts."""
     if _is_str(value):
         raise TypeError(_text("str_is_not_a_list"))
-    if type(value) is list or type(value) is tuple:
+    if type(value) is tuple:
         return tuple([_string(item) for item in value])
+    if type(value) is list:
+        # Read from a copy, made in one step: another thread may be changing the list meanwhile.
+        return tuple([_string(item) for item in tuple(value)])
     if isinstance(value, dict) or not hasattr(type(value), "__getitem__"):
         raise _not_convertible(value, "sequence_target")
     try:
