@@ -141,12 +141,20 @@ inline void destroy_held(HeldValue<version::Version>& held) noexcept {
 // Frees an instance that holds a `T`: destroys its value if it has one, frees its memory and drops
 // its reference to its (heap) class. The classes are final, so the class's own release slot is
 // called by name rather than through the class.
+//
+// The free-threaded build keeps that reference instead. There the reference that an instance takes
+// to its class (`PyObject_Init`) is counted per thread, where no other thread touches it, while
+// dropping it is an atomic update of the class's own count, which every thread that frees instances
+// would wait for: two threads that make and drop values of their own would run slower together
+// than one alone. The classes live as long as the process (module.cpp), so nothing is lost.
 template <class T>
 [[gnu::always_inline]] inline void free_instance(PyObject* object, bool has_value) noexcept {
-    PyTypeObject* type = Py_TYPE(object);
+    [[maybe_unused]] PyTypeObject* type = Py_TYPE(object);
     if (has_value) destroy_held(Instance<T>::of(object).held());
     free_slot<T>(object);
+#ifndef Py_GIL_DISABLED
     Py_DECREF(type);
+#endif
 }
 
 // The deallocation slot: every instance that Python code sees has its value.
