@@ -86,8 +86,11 @@ public:
     // total width of their columns.
     std::size_t write(std::size_t stop, std::size_t region) {
         region_ = region;
+        // The line's bytes through a pointer of the function's own, which the loops below keep in
+        // a register: read through the member, each byte would load the pointer again.
+        const char* const bytes = line_.data();
         const std::size_t size = line_.size();
-        const auto byte_at = [&](std::size_t i) { return static_cast<unsigned char>(line_[i]); };
+        const auto byte_at = [bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
         std::size_t width = 0;
         while (at_ < size && k_ < stop) {
             const std::size_t most = std::min(size - at_, stop - k_);  // characters left, at most
