@@ -273,9 +273,9 @@ def _prefixed(name, convert, value):
 # --- how each kind of value is held and ordered -------------------------------------------------
 #
 # A model names the slots an instance keeps, gives its fields' values in the order of the table
-# (`state`), and writes them into an instance under construction (`build`), which is then made an
-# instance of its class: only an instance under construction takes writes to its slots (the
-# classes refuse any assignment but a property's), so writing stays a plain attribute write.
+# (`state`), writes them into an instance (`build`) and copies one instance's slots into another
+# (`copy`). The classes refuse any assignment but a property's, so a model writes a slot past that
+# refusal, with object.__setattr__, which PyPy's JIT makes a plain write.
 
 
 class _SemVerModel:
@@ -293,12 +293,19 @@ class _SemVerModel:
 
     @staticmethod
     def build(value, major, minor, patch, rc, meta):
-        value.__key__ = (major, minor, patch, 1, None) if rc is None else (major, minor, patch, 0, rc)
+        _object_setattr(value, "__key__",
+                        (major, minor, patch, 1, None) if rc is None else (major, minor, patch, 0, rc))
         if major < 1 << 26 and minor < 1 << 18 and patch < 1 << 18:
-            value.__order__ = (((major << 18 | minor) << 18 | patch) << 1) | (rc is None)
+            _object_setattr(value, "__order__", (((major << 18 | minor) << 18 | patch) << 1) | (rc is None))
         else:
-            value.__order__ = -1
-        value.__meta__ = meta
+            _object_setattr(value, "__order__", -1)
+        _object_setattr(value, "__meta__", meta)
+
+    @staticmethod
+    def copy(made, value):
+        _object_setattr(made, "__key__", value.__key__)
+        _object_setattr(made, "__order__", value.__order__)
+        _object_setattr(made, "__meta__", value.__meta__)
 
     @staticmethod
     def less(self, other):
@@ -330,7 +337,11 @@ class _KeyModel:
 
     @staticmethod
     def build(value, key):
-        value.__key__ = key
+        _object_setattr(value, "__key__", key)
+
+    @staticmethod
+    def copy(made, value):
+        _object_setattr(made, "__key__", value.__key__)
 
     less = None
 
@@ -347,8 +358,8 @@ class _VersionModel:
 
     @staticmethod
     def build(value, held, kind):
-        value.__held__ = held
-        value.__key__ = (kind, held.__key__)
+        _object_setattr(value, "__held__", held)
+        _object_setattr(value, "__key__", (kind, held.__key__))
 
     less = None
 
@@ -391,7 +402,6 @@ type.__setattr__(_Final, "__module__", "builtins")
 
 _SIGNATURES = {}    # class -> what `__text_signature__` gives
 _MODELS = {}        # class -> its model
-_UNDER_WAY = {}     # class -> the class of its instances under construction
 _STAND_INS = {}     # class -> an object of the interpreter's own that stands in for its instances
 _PROPERTIES = {}    # class -> the names of its properties
 _KIND_OF = {}       # class -> its kind
@@ -481,37 +491,35 @@ def _ge(self, other):
 def _property(cls, index, field):
     """The property of the table's `field`, the `index`th of `cls`."""
     model = _MODELS[cls]
-    convert = _CONVERT[field.type]
     to_python = _TO_PYTHON[field.type]
-    name = field.name
 
     def get(self):
         return to_python(model.state(self)[index])
 
-    def set(self, value):
-        state = list(model.state(self))
-        state[index] = _prefixed(name, convert, value)
-        _rewrite(self, state)
-
     def delete(self):
         raise AttributeError(_text("cannot_delete"))
 
-    return property(get, set, delete, field.doc)
+    return property(get, _setter(cls, index, field), delete, field.doc)
 
 
-def _rewrite(value, state):
-    """Gives the instance `value` the fields `state`, slot by slot."""
-    made = _made(type(value), state)
-    for name in _MODELS[type(value)].slots:
-        _object_setattr(value, name, getattr(made, name))
-
-
-def _made(cls, state):
-    """A new instance of `cls` holding the fields `state` (in the order of the table)."""
-    value = _object_new(_UNDER_WAY[cls])
-    _MODELS[cls].build(value, *state)
-    value.__class__ = cls
-    return value
+def _setter(cls, index, field):
+    """The setter of the table's `field`, the `index`th of `cls`, as straight code (which PyPy's
+    JIT runs faster than a list of the fields): the value converted, then every field written
+    again, the others as they were."""
+    fields = [f"field{i}" for i in range(len(_TABLE[_KIND_OF[cls]].fields))]
+    kept = list(fields)
+    kept[index] = "_"
+    fields[index] = "value"
+    used = {"_prefixed": _prefixed, "name": field.name, "convert": _CONVERT[field.type],
+            "state": _MODELS[cls].state, "build": _MODELS[cls].build}
+    lines = ["def set(self, value):",
+             "    value = _prefixed(name, convert, value)",
+             f"    {', '.join(kept)}, = state(self)",
+             f"    build(self, {', '.join(fields)})"]
+    code = types.ModuleType(f"{_MODULE_NAME}.{cls.__name__}.{field.name}")
+    vars(code).update(used)
+    exec("\n".join(lines), vars(code))
+    return code.set
 
 
 def _copy(value):
@@ -520,18 +528,15 @@ def _copy(value):
     if cls is Version:
         held = value.__held__
         return _version(_copy(held), _KIND_OF[type(held)])
-    made = _object_new(_UNDER_WAY[cls])
-    for name in _MODELS[cls].slots:
-        setattr(made, name, getattr(value, name))
-    made.__class__ = cls
+    made = _object_new(cls)
+    _MODELS[cls].copy(made, value)
     return made
 
 
 def _version(held, kind):
     """A Version holding `held`, a value of `kind` that nothing else holds."""
-    version = _object_new(_VersionUnderWay)
+    version = _object_new(Version)
     _VersionModel.build(version, held, kind)
-    version.__class__ = Version
     return version
 
 
@@ -563,8 +568,6 @@ def _make_class(entry, model, new):
     _SIGNATURES[cls] = signature[len(entry.name):]
     _MODELS[cls] = model
     _KIND_OF[cls] = entry.kind
-    # Instances under construction: the same slots, in a class that takes writes to them.
-    _UNDER_WAY[cls] = type(entry.name, (), {"__slots__": model.slots})
     # The interpreter's own refusals of an attribute name an instance does not have are made on an
     # object with no attributes of a class of the same name and documentation.
     _STAND_INS[cls] = type(entry.name, (), {"__slots__": (), "__doc__": text, "__module__": "builtins"})()
@@ -621,11 +624,14 @@ def _keyword_form(cls, entry):
     # globals as constants, where it would look the names of a plain namespace up at every call.
     used = {"_absent": _absent, "_first_unknown": _first_unknown, "_text": _text,
             "_object_new": _object_new, "names": names, "name": entry.name, "cls": cls,
-            "under_way": _UNDER_WAY[cls], "build": _MODELS[cls].build,
+            "build": _MODELS[cls].build,
             **{f"convert{i}": _CONVERT[field.type] for i, field in enumerate(fields)}}
     lines = ["def from_keywords(keywords):", "    get = keywords.get"]
     lines += [f"    value{i} = get({field.name!r}, _absent)" for i, field in enumerate(fields)]
-    lines += ["    unknown = _first_unknown(keywords, names)"]
+    # The keys are distinct, so some key names no field exactly when there are more keys than
+    # fields found.
+    found = " + ".join(f"(value{i} is not _absent)" for i in range(len(fields)))
+    lines += [f"    unknown = _first_unknown(keywords, names) if len(keywords) > {found} else None"]
     for i, field in enumerate(fields):
         absent = {
             _lib.VEDRA_MISSING_REQUIRED: f"raise TypeError(_text('missing_keyword') % {field.name!r})",
@@ -636,9 +642,8 @@ def _keyword_form(cls, entry):
                   "    else:", f"        value{i} = convert{i}(value{i})"]
     lines += ["    if unknown is not None:",
               "        raise ValueError(_text('invalid_keyword') % (unknown, name))",
-              "    value = _object_new(under_way)",
+              "    value = _object_new(cls)",
               f"    build(value, {', '.join(f'value{i}' for i in range(len(fields)))})",
-              "    value.__class__ = cls",
               "    return value"]
     code = types.ModuleType(f"{_MODULE_NAME}.{entry.name}.keyword_form")
     vars(code).update(used)
@@ -691,20 +696,17 @@ def _from_text(cls, kind, text):
         rc = None if rc.count < 0 else _texts_in(text, data, rc)
         meta = None if meta.count < 0 else _texts_in(text, data, meta)
         _parsed.append(out)
-        value = _object_new(_SemVerUnderWay)
+        value = _object_new(SemVer)
         _SemVerModel.build(value, major, minor, patch, rc, meta)
-        value.__class__ = SemVer
     elif held == _DOT_SEPARATED:
         parts = _texts_in(text, data, out.dot_separated.parts)
         _parsed.append(out)
-        value = _object_new(_DotSeparatedUnderWay)
-        value.__key__ = parts
-        value.__class__ = DotSeparated
+        value = _object_new(DotSeparated)
+        _object_setattr(value, "__key__", parts)
     else:
         _parsed.append(out)
-        value = _object_new(_OtherUnderWay)
-        value.__key__ = text
-        value.__class__ = Other
+        value = _object_new(Other)
+        _object_setattr(value, "__key__", text)
     return _version(value, held) if cls is Version else value
 
 
@@ -792,7 +794,6 @@ def _repr(self):
 def _build_classes():
     """The four classes, made once per process."""
     global SemVer, DotSeparated, Other, Version
-    global _SemVerUnderWay, _DotSeparatedUnderWay, _OtherUnderWay, _VersionUnderWay
     SemVer = _make_class(_TABLE[_SEMVER], _SemVerModel, _constructor(_SEMVER))
     DotSeparated = _make_class(_TABLE[_DOT_SEPARATED], _KeyModel, _constructor(_DOT_SEPARATED))
     Other = _make_class(_TABLE[_OTHER], _KeyModel, _constructor(_OTHER))
@@ -800,8 +801,6 @@ def _build_classes():
     for cls in (SemVer, DotSeparated, Other, Version):
         type.__setattr__(cls, "__str__", _str)
         type.__setattr__(cls, "__repr__", _repr)
-    _SemVerUnderWay, _DotSeparatedUnderWay, _OtherUnderWay, _VersionUnderWay = (
-        _UNDER_WAY[cls] for cls in (SemVer, DotSeparated, Other, Version))
 
 
 # --- the module functions ----------------------------------------------------------------------
