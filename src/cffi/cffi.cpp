@@ -229,17 +229,17 @@ static_assert(VEDRA_MISSING_REQUIRED == static_cast<int>(surface::Absent::missin
               VEDRA_INVALID_INPUT == static_cast<int>(surface::Absent::invalid_input) &&
               VEDRA_LEFT_EMPTY == static_cast<int>(surface::Absent::left_empty));
 
-template <const surface::ClassSpec& Spec>
+template <const surface::ClassDef& Entry>
 struct ClassEntry {
     static constexpr auto fields = [] {
-        std::array<vedra_field, Spec.fields.size()> out{};
+        std::array<vedra_field, Entry.fields.size()> out{};
         for (std::size_t i = 0; i < out.size(); ++i) {
-            const surface::FieldSpec& field = Spec.fields[i];
+            const surface::FieldDef& field = Entry.fields[i];
             out[i] = {field.name, static_cast<int>(field.type), static_cast<int>(field.absent), field.doc};
         }
         return out;
     }();
-    static constexpr vedra_class entry{Spec.name, static_cast<int>(Spec.kind), Spec.doc,
+    static constexpr vedra_class entry{Entry.name, static_cast<int>(Entry.kind), Entry.doc,
                                        fields.size(), fields.data()};
 };
 

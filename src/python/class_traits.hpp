@@ -33,14 +33,14 @@ struct ClassText {
     const char* type_name;
     const char* doc;
 
-    // `full_name` is "builtins." and the class name of the table's entry `spec`, whose instances
-    // hold a `V`; anything else does not compile.
-    consteval ClassText(const char* full_name, const surface::ClassSpec& spec)
-        : type_name(full_name), doc(spec.doc) {
+    // `full_name` is "builtins." and the class name of the table's entry `definition`, whose
+    // instances hold a `V`; anything else does not compile.
+    consteval ClassText(const char* full_name, const surface::ClassDef& definition)
+        : type_name(full_name), doc(definition.doc) {
         const std::string_view name(full_name);
-        if (!name.starts_with("builtins.") || name.substr(9) != spec.name)
+        if (!name.starts_with("builtins.") || name.substr(9) != definition.name)
             throw "the type name is not \"builtins.\" and the class name";
-        if (spec.kind != version::kind_of<V>()) throw "the class's instances hold another kind";
+        if (definition.kind != version::kind_of<V>()) throw "the class's instances hold another kind";
     }
 };
 
@@ -82,22 +82,22 @@ struct Field {
     const char* doc;
 
     // A member whose type is not the field's does not compile.
-    consteval explicit Field(const surface::FieldSpec& spec)
-        : name(spec.name), absent(spec.absent), doc(spec.doc) {
-        if (spec.type != field_type_of<Type>) throw "the member's type is not the field's";
+    consteval explicit Field(const surface::FieldDef& definition)
+        : name(definition.name), absent(definition.absent), doc(definition.doc) {
+        if (definition.type != field_type_of<Type>) throw "the member's type is not the field's";
     }
 };
 
-template <const surface::ClassSpec& Spec, auto... Members, std::size_t... I>
+template <const surface::ClassDef& Entry, auto... Members, std::size_t... I>
 consteval auto bind_fields_in_order(std::index_sequence<I...>) {
-    return std::tuple<Field<Members>...>{Field<Members>(Spec.fields[I])...};
+    return std::tuple<Field<Members>...>{Field<Members>(Entry.fields[I])...};
 }
 
-// The fields of the table's entry `Spec`, bound in order to `Members`, one for each.
-template <const surface::ClassSpec& Spec, auto... Members>
+// The fields of the table's entry `Entry`, bound in order to `Members`, one for each.
+template <const surface::ClassDef& Entry, auto... Members>
 consteval auto bind_fields() {
-    if (Spec.fields.size() != sizeof...(Members)) throw "a member for each field, in order";
-    return bind_fields_in_order<Spec, Members...>(std::index_sequence_for<decltype(Members)...>());
+    if (Entry.fields.size() != sizeof...(Members)) throw "a member for each field, in order";
+    return bind_fields_in_order<Entry, Members...>(std::index_sequence_for<decltype(Members)...>());
 }
 
 // The class name: the type name without "builtins.".

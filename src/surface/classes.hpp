@@ -26,21 +26,21 @@ enum class Absent : unsigned char {
     left_empty,        // the field keeps its empty default (an absent list)
 };
 
-struct FieldSpec {
+struct FieldDef {
     const char* name;
     FieldType type;
     Absent absent;
     const char* doc;  // the property's docstring
 };
 
-struct ClassSpec {
+struct ClassDef {
     const char* name;
     version::Kind kind;  // the value an instance holds, and the grammar of a text argument
     const char* doc;     // the text signature, "--", an empty line, the documentation
-    std::span<const FieldSpec> fields;  // none: no properties and no keyword form (Version)
+    std::span<const FieldDef> fields;  // none: no properties and no keyword form (Version)
 };
 
-inline constexpr FieldSpec semver_fields[] = {
+inline constexpr FieldDef semver_fields[] = {
     {"major", FieldType::number, Absent::missing_required, verbatim::major_doc},
     {"minor", FieldType::number, Absent::missing_required, verbatim::minor_doc},
     {"patch", FieldType::number, Absent::missing_required, verbatim::patch_doc},
@@ -48,23 +48,23 @@ inline constexpr FieldSpec semver_fields[] = {
     {"rc", FieldType::optional_text_list, Absent::left_empty, verbatim::rc_doc},
     {"meta", FieldType::optional_text_list, Absent::left_empty, verbatim::meta_doc},
 };
-inline constexpr FieldSpec dot_separated_fields[] = {
+inline constexpr FieldDef dot_separated_fields[] = {
     {"parts", FieldType::text_list, Absent::invalid_input, verbatim::parts_doc},
 };
-inline constexpr FieldSpec other_fields[] = {
+inline constexpr FieldDef other_fields[] = {
     {"value", FieldType::text, Absent::invalid_input, verbatim::value_doc},
 };
 
-inline constexpr ClassSpec version_class{"Version", version::Kind::version, verbatim::version_doc, {}};
-inline constexpr ClassSpec semver_class{"SemVer", version::Kind::semver, verbatim::semver_doc,
+inline constexpr ClassDef version_class{"Version", version::Kind::version, verbatim::version_doc, {}};
+inline constexpr ClassDef semver_class{"SemVer", version::Kind::semver, verbatim::semver_doc,
                                         semver_fields};
-inline constexpr ClassSpec dot_separated_class{"DotSeparated", version::Kind::dot_separated,
+inline constexpr ClassDef dot_separated_class{"DotSeparated", version::Kind::dot_separated,
                                                verbatim::dot_separated_doc, dot_separated_fields};
-inline constexpr ClassSpec other_class{"Other", version::Kind::other, verbatim::other_doc,
+inline constexpr ClassDef other_class{"Other", version::Kind::other, verbatim::other_doc,
                                        other_fields};
 
 // In the order of `version::Kind`.
-inline constexpr const ClassSpec* classes[] = {&semver_class, &dot_separated_class, &other_class,
+inline constexpr const ClassDef* classes[] = {&semver_class, &dot_separated_class, &other_class,
                                                &version_class};
 
 }  // namespace vedra::surface
