@@ -502,6 +502,16 @@ def _property(cls, index, field):
     return property(get, _setter(cls, index, field), delete, field.doc)
 
 
+def _compiled(name, lines, used):
+    """The function that `lines` define, compiled in a module of its own called `name` whose
+    globals are `used`: PyPy's JIT reads a module's globals as constants, where it would look the
+    names of a plain namespace up at every call."""
+    code = types.ModuleType(f"{_MODULE_NAME}.{name}")
+    vars(code).update(used)
+    exec("\n".join(lines), vars(code))
+    return vars(code)[lines[0].partition("def ")[2].partition("(")[0]]
+
+
 def _setter(cls, index, field):
     """The setter of the table's `field`, the `index`th of `cls`, as straight code (which PyPy's
     JIT runs faster than a list of the fields): the value converted, then every field written
@@ -516,10 +526,7 @@ def _setter(cls, index, field):
              "    value = _prefixed(name, convert, value)",
              f"    {', '.join(kept)}, = state(self)",
              f"    build(self, {', '.join(fields)})"]
-    code = types.ModuleType(f"{_MODULE_NAME}.{cls.__name__}.{field.name}")
-    vars(code).update(used)
-    exec("\n".join(lines), vars(code))
-    return code.set
+    return _compiled(f"{cls.__name__}.{field.name}", lines, used)
 
 
 def _copy(value):
@@ -620,8 +627,6 @@ def _keyword_form(cls, entry):
     reach the mapping of keywords too."""
     fields = entry.fields
     names = tuple(field.name for field in fields)
-    # What the code uses, as the globals of a module of its own: PyPy's JIT reads a module's
-    # globals as constants, where it would look the names of a plain namespace up at every call.
     used = {"_absent": _absent, "_first_unknown": _first_unknown, "_text": _text,
             "_object_new": _object_new, "names": names, "name": entry.name, "cls": cls,
             "build": _MODELS[cls].build,
@@ -645,10 +650,7 @@ def _keyword_form(cls, entry):
               "    value = _object_new(cls)",
               f"    build(value, {', '.join(f'value{i}' for i in range(len(fields)))})",
               "    return value"]
-    code = types.ModuleType(f"{_MODULE_NAME}.{entry.name}.keyword_form")
-    vars(code).update(used)
-    exec("\n".join(lines), vars(code))
-    return code.from_keywords
+    return _compiled(f"{entry.name}.keyword_form", lines, used)
 
 
 def _first_unknown(keywords, names):
